@@ -1,0 +1,59 @@
+// The compass layout, with coordinate arithmetic that wraps as 64-bit two's complement.
+#include "tolvane/compass.h"
+
+#include <unistd.h>
+
+#include "svg/fd_sink.h"
+#include "tolvane/errno_text.h"
+
+namespace tolvane {
+namespace {
+
+// Sums and differences wrap instead of overflowing: computed unsigned.
+std::int64_t add(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) + static_cast<std::uint64_t>(b));
+}
+std::int64_t sub(std::int64_t a, std::int64_t b) {
+  return static_cast<std::int64_t>(static_cast<std::uint64_t>(a) - static_cast<std::uint64_t>(b));
+}
+
+}  // namespace
+
+void writeCompass(svg::SvgWriter& writer, const config& cfg) {
+  const std::int64_t w = cfg.Width;
+  const std::int64_t half = w / 2;
+  const std::int64_t side = sub(w, rectMargin);
+  const std::int64_t far = sub(w, lineOverflow);
+
+  writer.writePrologue(w, cfg.Height);
+  writer.writeRect(sub(half, side / 2), sub(cfg.Height / 2, side / 2), side, side,
+                   fillNoneStrokeBlack);
+  writer.writeLine(half, lineOverflow, half, far, fillNoneStrokeBlack);
+  writer.writeLine(lineOverflow, half, far, half, fillNoneStrokeBlack);
+
+  writer.openRotatedGroup(lineOverflow, half, 270);
+  writer.writeText(-15, 35, cfg.Axis.Left, axisFontStyle);
+  writer.closeGroup();
+
+  writer.writeText(add(half, 10), lineOverflow + 10, cfg.Axis.Top, axisFontStyle);
+
+  writer.openRotatedGroup(far, add(sub(half, lineOverflow), 5), 90);
+  writer.writeText(35, sub(0, add(half, 3)), cfg.Axis.Right, axisFontStyle);
+  writer.closeGroup();
+
+  writer.writeText(add(half, lineOverflow), far, cfg.Axis.Bottom, axisFontStyle);
+
+  for (const Point& point : cfg.Points) writer.writeText(point.X, point.Y, point.Name, pointFontStyle);
+  writer.closeSvg();
+}
+
+std::optional<std::string> drawCompass(const config& cfg) {
+  svg::FdSink out(STDOUT_FILENO);
+  svg::SvgWriter writer(out);
+  writeCompass(writer, cfg);
+  if (!out.flush())
+    return "drawCompass: unable to write to standard output: " + errnoText(out.error());
+  return std::nullopt;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,148 @@
+// Integer and decimal float readings: prefixes, range checks and the float grammar.
+#include "yaml/number.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+namespace yaml {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Value of a digit in bases up to 16; 16 for anything that is not one.
+unsigned digitValue(char c) {
+  if (isDigit(c)) return static_cast<unsigned>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
+  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
+  return 16;
+}
+
+// The magnitude that `digits` spell in `base`, when there is at least one
+// digit, every one belongs to the base and the value fits 64 bits.
+std::optional<std::uint64_t> accumulate(std::string_view digits, unsigned base) {
+  if (digits.empty()) return std::nullopt;
+  constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    const unsigned digit = digitValue(c);
+    if (digit >= base || value > (max - digit) / base) return std::nullopt;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+std::size_t countDigits(std::string_view text, std::size_t from) {
+  std::size_t end = from;
+  while (end < text.size() && isDigit(text[end])) ++end;
+  return end - from;
+}
+
+// Whether a well-formed decimal that from_chars found out of range lies below
+// the smallest denormal rather than above the largest double: the power of ten
+// of its first significant digit decides, since the two ranges sit hundreds of
+// powers apart. Exponents are clamped far beyond any digit count so that
+// nothing overflows.
+bool isTiny(std::string_view integerPart, std::string_view fractionPart, std::string_view exponent) {
+  std::int64_t power = 0;
+  bool negativePower = false;
+  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
+    negativePower = exponent[0] == '-';
+    exponent.remove_prefix(1);
+  }
+  for (const char c : exponent) {
+    if (power < 100'000'000'000'000'000) power = power * 10 + (c - '0');
+  }
+  if (negativePower) power = -power;
+
+  const std::size_t integerZeros = integerPart.find_first_not_of('0');
+  if (integerZeros != std::string_view::npos) {
+    return power + static_cast<std::int64_t>(integerPart.size() - integerZeros) - 1 < 0;
+  }
+  // Out of range implies a nonzero digit, so here it is in the fraction.
+  const std::size_t fractionZeros = fractionPart.find_first_not_of('0');
+  return power - static_cast<std::int64_t>(fractionZeros) - 1 < 0;
+}
+
+}  // namespace
+
+std::optional<Resolved> readInteger(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  unsigned base = 10;
+  if (text.size() >= 2 && text[0] == '0') {
+    switch (text[1]) {
+      case 'x': case 'X': base = 16; text.remove_prefix(2); break;
+      case 'o': case 'O': base = 8; text.remove_prefix(2); break;
+      case 'b': case 'B': base = 2; text.remove_prefix(2); break;
+      default: base = 8; text.remove_prefix(1); break;  // 010 is 8
+    }
+  }
+  const std::optional<std::uint64_t> magnitude = accumulate(text, base);
+  if (!magnitude) return std::nullopt;
+
+  constexpr std::uint64_t int64Bound = std::uint64_t{1} << 63;
+  Resolved resolved;
+  if (negative) {
+    if (*magnitude > int64Bound) return std::nullopt;
+    resolved.reading = Reading::Int;
+    // Modular negation, then a well-defined conversion: 2^63 becomes INT64_MIN.
+    resolved.integer = static_cast<std::int64_t>(std::uint64_t{0} - *magnitude);
+  } else if (*magnitude < int64Bound) {
+    resolved.reading = Reading::Int;
+    resolved.integer = static_cast<std::int64_t>(*magnitude);
+  } else {
+    resolved.reading = Reading::Uint;
+    resolved.unsignedInteger = *magnitude;
+  }
+  return resolved;
+}
+
+std::optional<double> readFloat(std::string_view text) {
+  std::size_t pos = 0;
+  const bool signedText = !text.empty() && (text[0] == '+' || text[0] == '-');
+  const bool negative = signedText && text[0] == '-';
+  if (signedText) ++pos;
+
+  const std::string_view integerPart = text.substr(pos, countDigits(text, pos));
+  pos += integerPart.size();
+  std::string_view fractionPart;
+  if (pos < text.size() && text[pos] == '.') {
+    ++pos;
+    fractionPart = text.substr(pos, countDigits(text, pos));
+    pos += fractionPart.size();
+  }
+  if (integerPart.empty() && fractionPart.empty()) return std::nullopt;
+  std::string_view exponent;
+  if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+    const std::size_t start = ++pos;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    const std::size_t digits = countDigits(text, pos);
+    if (digits == 0) return std::nullopt;
+    pos += digits;
+    exponent = text.substr(start, pos - start);
+  }
+  if (pos != text.size()) return std::nullopt;
+
+  // from_chars takes a leading "-" but no "+".
+  const char* const first = text.data() + (signedText && !negative ? 1 : 0);
+  const char* const last = text.data() + text.size();
+  double value = 0;
+  const std::from_chars_result result = std::from_chars(first, last, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    if (!isTiny(integerPart, fractionPart, exponent)) return std::nullopt;
+    value = negative ? -0.0 : 0.0;
+  } else if (result.ec != std::errc{} || result.ptr != last) {
+    return std::nullopt;
+  }
+  if (!std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+}  // namespace yaml

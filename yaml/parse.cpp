@@ -1,0 +1,230 @@
+// Event-driven construction of the node tree over libyaml, one document, no recursion.
+#include "yaml/parse.h"
+
+#include <yaml.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <unordered_map>
+#include <vector>
+
+#include "yaml/syntax_error.h"
+
+namespace yaml {
+namespace {
+
+// libyaml decodes whatever its raw buffer holds at once; handing it at most
+// this many bytes at a time fixes how far ahead of the scanner an encoding
+// error can be noticed.
+constexpr std::size_t readWindow = 512;
+
+struct Source {
+  std::string_view content;
+  std::size_t position = 0;
+  yaml_parser_t* parser = nullptr;
+};
+
+int readHandler(void* data, unsigned char* buffer, size_t size, size_t* sizeRead) {
+  auto& source = *static_cast<Source*>(data);
+  auto held = static_cast<std::size_t>(buffer - source.parser->raw_buffer.start);
+  std::size_t room = held < readWindow ? readWindow - held : 1;
+  std::size_t count = std::min({size, room, source.content.size() - source.position});
+  std::memcpy(buffer, source.content.data() + source.position, count);
+  source.position += count;
+  *sizeRead = count;
+  return 1;
+}
+
+std::uint32_t lineOf(const yaml_mark_t& mark) {
+  constexpr std::size_t most = std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(std::min(mark.line + 1, most));
+}
+
+std::string libyamlError(const yaml_parser_t& parser) {
+  const char* problem = parser.problem ? parser.problem : "out of memory";
+  ProblemClass problemClass = ProblemClass::Structure;
+  if (parser.error == YAML_READER_ERROR || parser.error == YAML_MEMORY_ERROR)
+    problemClass = ProblemClass::Encoding;
+  else if (parser.error == YAML_SCANNER_ERROR)
+    problemClass = ProblemClass::Token;
+  return syntaxErrorMessage(problemClass, parser.problem_mark.line, parser.context_mark.line,
+                            problem);
+}
+
+class Parser {
+ public:
+  Parser() {
+    yaml_parser_initialize(&parser_);
+    source_.parser = &parser_;
+  }
+  ~Parser() { yaml_parser_delete(&parser_); }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  yaml_parser_t* get() { return &parser_; }
+  void feed(std::string_view content) {
+    source_.content = content;
+    yaml_parser_set_input(&parser_, readHandler, &source_);
+  }
+
+ private:
+  yaml_parser_t parser_{};
+  Source source_;
+};
+
+class Event {
+ public:
+  Event() = default;
+  ~Event() { yaml_event_delete(&event_); }
+  Event(const Event&) = delete;
+  Event& operator=(const Event&) = delete;
+  yaml_event_t* get() { return &event_; }
+  const yaml_event_t& operator*() const { return event_; }
+
+ private:
+  yaml_event_t event_{};
+};
+
+}  // namespace
+
+class TreeBuilder {
+ public:
+  explicit TreeBuilder(Tree& tree) : tree_(tree) {}
+
+  std::optional<std::string> build(std::string_view content);
+
+ private:
+  std::optional<std::string> handle(const yaml_event_t& event);
+  std::uint32_t add(NodeKind kind, const yaml_mark_t& mark);
+  std::uint32_t store(std::string_view text, bool terminate);
+  void annotate(std::uint32_t index, const yaml_char_t* anchor, const yaml_char_t* tag);
+  std::optional<std::string> open(NodeKind kind, const yaml_event_t& event,
+                                  const yaml_char_t* anchor, const yaml_char_t* tag);
+  void close();
+
+  Tree& tree_;
+  std::vector<std::uint32_t> open_;  // the document and the collections not yet ended
+  std::unordered_map<std::string, std::uint32_t> anchors_;
+  bool finished_ = false;
+};
+
+std::optional<std::string> TreeBuilder::build(std::string_view content) {
+  tree_ = Tree{};
+  // Texts are at most as long as the content they come from, except where
+  // UTF-16 turns into UTF-8; reserving spares the copies of a growing arena.
+  tree_.arena_.reserve(content.size() + 16);
+  tree_.nodes_.reserve(content.size() / 8 + 16);
+  if (content.size() >= std::numeric_limits<std::uint32_t>::max())
+    return "yaml: input is too large";
+
+  Parser parser;
+  parser.feed(content);
+  while (!finished_) {
+    Event event;
+    if (!yaml_parser_parse(parser.get(), event.get())) return libyamlError(*parser.get());
+    if (auto error = handle(*event)) return error;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
+  switch (event.type) {
+    case YAML_STREAM_END_EVENT:
+      finished_ = true;
+      break;
+    case YAML_DOCUMENT_START_EVENT: {
+      const auto* version = event.data.document_start.version_directive;
+      if (version && (version->major != 1 || version->minor != 1))
+        return syntaxErrorMessage(ProblemClass::Structure, event.start_mark.line, 0,
+                                  "found incompatible YAML document");
+      open_.push_back(add(NodeKind::Document, event.start_mark));
+      break;
+    }
+    case YAML_DOCUMENT_END_EVENT:
+      close();
+      // Only the first document counts; what follows is not even scanned.
+      finished_ = true;
+      break;
+    case YAML_MAPPING_START_EVENT:
+      return open(NodeKind::Mapping, event, event.data.mapping_start.anchor,
+                  event.data.mapping_start.tag);
+    case YAML_SEQUENCE_START_EVENT:
+      return open(NodeKind::Sequence, event, event.data.sequence_start.anchor,
+                  event.data.sequence_start.tag);
+    case YAML_MAPPING_END_EVENT:
+    case YAML_SEQUENCE_END_EVENT:
+      close();
+      break;
+    case YAML_SCALAR_EVENT: {
+      const auto& scalar = event.data.scalar;
+      std::uint32_t index = add(NodeKind::Scalar, event.start_mark);
+      Node& node = tree_.nodes_[index];
+      node.a = store({reinterpret_cast<const char*>(scalar.value), scalar.length}, false);
+      node.b = static_cast<std::uint32_t>(scalar.length);
+      node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
+      annotate(index, scalar.anchor, scalar.tag);
+      break;
+    }
+    case YAML_ALIAS_EVENT: {
+      std::string name(reinterpret_cast<const char*>(event.data.alias.anchor));
+      auto found = anchors_.find(name);
+      if (found == anchors_.end()) return "yaml: unknown anchor '" + name + "' referenced";
+      std::uint32_t index = add(NodeKind::Alias, event.start_mark);
+      tree_.nodes_[index].a = found->second;
+      tree_.nodes_[index].b = store(name, true);
+      break;
+    }
+    case YAML_STREAM_START_EVENT:
+    case YAML_NO_EVENT:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::uint32_t TreeBuilder::add(NodeKind kind, const yaml_mark_t& mark) {
+  auto index = static_cast<std::uint32_t>(tree_.nodes_.size());
+  Node node;
+  node.kind = kind;
+  node.line = lineOf(mark);
+  tree_.nodes_.push_back(node);
+  return index;
+}
+
+std::uint32_t TreeBuilder::store(std::string_view text, bool terminate) {
+  auto offset = static_cast<std::uint32_t>(tree_.arena_.size());
+  tree_.arena_.append(text);
+  if (terminate) tree_.arena_.push_back('\0');
+  return offset;
+}
+
+void TreeBuilder::annotate(std::uint32_t index, const yaml_char_t* anchor, const yaml_char_t* tag) {
+  if (anchor) anchors_[reinterpret_cast<const char*>(anchor)] = index;
+  if (tag) {
+    tree_.nodes_[index].tagged = true;
+    tree_.tags_.emplace_back(index, store(reinterpret_cast<const char*>(tag), true));
+  }
+}
+
+std::optional<std::string> TreeBuilder::open(NodeKind kind, const yaml_event_t& event,
+                                             const yaml_char_t* anchor, const yaml_char_t* tag) {
+  // The document itself is the first entry of open_.
+  if (open_.size() > maxDepth)
+    return syntaxErrorMessage(ProblemClass::Token, event.start_mark.line, 0,
+                              "exceeded max depth of " + std::to_string(maxDepth));
+  std::uint32_t index = add(kind, event.start_mark);
+  annotate(index, anchor, tag);
+  open_.push_back(index);
+  return std::nullopt;
+}
+
+void TreeBuilder::close() {
+  tree_.nodes_[open_.back()].a = static_cast<std::uint32_t>(tree_.nodes_.size());
+  open_.pop_back();
+}
+
+std::optional<std::string> parseFirstDocument(std::string_view content, Tree& tree) {
+  return TreeBuilder(tree).build(content);
+}
+
+}  // namespace yaml

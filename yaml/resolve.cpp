@@ -1,0 +1,102 @@
+// Scalar resolution: the fixed words, then by first character the numeric readings or text.
+#include "yaml/resolve.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+#include "yaml/number.h"
+
+namespace yaml {
+namespace {
+
+struct FixedWord {
+  std::string_view text;
+  Resolved resolved;
+};
+
+constexpr Resolved boolean(bool value) { return {.reading = Reading::Bool, .boolean = value}; }
+constexpr Resolved real(double value) { return {.reading = Reading::Float, .real = value}; }
+constexpr Resolved null{.reading = Reading::Null};
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+constexpr FixedWord fixedWords[] = {
+    {"y", boolean(true)},      {"Y", boolean(true)},      {"yes", boolean(true)},
+    {"Yes", boolean(true)},    {"YES", boolean(true)},    {"true", boolean(true)},
+    {"True", boolean(true)},   {"TRUE", boolean(true)},   {"on", boolean(true)},
+    {"On", boolean(true)},     {"ON", boolean(true)},
+    {"n", boolean(false)},     {"N", boolean(false)},     {"no", boolean(false)},
+    {"No", boolean(false)},    {"NO", boolean(false)},    {"false", boolean(false)},
+    {"False", boolean(false)}, {"FALSE", boolean(false)}, {"off", boolean(false)},
+    {"Off", boolean(false)},   {"OFF", boolean(false)},
+    {"~", null},               {"null", null},            {"Null", null},
+    {"NULL", null},
+    {".nan", real(notANumber)}, {".NaN", real(notANumber)}, {".NAN", real(notANumber)},
+    {".inf", real(infinity)},  {".Inf", real(infinity)},  {".INF", real(infinity)},
+    {"+.inf", real(infinity)}, {"+.Inf", real(infinity)}, {"+.INF", real(infinity)},
+    {"-.inf", real(-infinity)}, {"-.Inf", real(-infinity)}, {"-.INF", real(-infinity)},
+};
+
+constexpr std::size_t longestFixedWord = 5;
+
+const Resolved* findFixedWord(std::string_view text) {
+  if (text.size() > longestFixedWord) return nullptr;
+  const auto* const found =
+      std::find_if(std::begin(fixedWords), std::end(fixedWords),
+                   [text](const FixedWord& word) { return word.text == text; });
+  return found == std::end(fixedWords) ? nullptr : &found->resolved;
+}
+
+// `text` without its "_"; the copy, when one is needed, lives in `storage`.
+std::string_view withoutUnderscores(std::string_view text, std::string& storage) {
+  if (text.find('_') == std::string_view::npos) return text;
+  storage.reserve(text.size());
+  for (const char c : text) {
+    if (c != '_') storage.push_back(c);
+  }
+  return storage;
+}
+
+Resolved resolveFloatOrText(std::string_view plain) {
+  if (const std::optional<double> value = readFloat(plain)) return real(*value);
+  return {};
+}
+
+Resolved resolveNumeric(std::string_view text, bool allowDate) {
+  // No fixed word begins with a digit; skipping the lookup speeds up plain numbers.
+  const bool signedText = text.front() == '+' || text.front() == '-';
+  if (signedText) {
+    if (const Resolved* word = findFixedWord(text)) return *word;
+  }
+  if (allowDate && isTimestamp(text)) return {.reading = Reading::Timestamp};
+  std::string storage;
+  const std::string_view plain = withoutUnderscores(text, storage);
+  if (const std::optional<Resolved> integer = readInteger(plain)) return *integer;
+  return resolveFloatOrText(plain);
+}
+
+}  // namespace
+
+Resolved resolveScalar(std::string_view text, bool allowDate) {
+  if (text.empty()) return null;
+  switch (text.front()) {
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
+    case '+': case '-':
+      return resolveNumeric(text, allowDate);
+    case '.': {
+      if (const Resolved* word = findFixedWord(text)) return *word;
+      std::string storage;
+      return resolveFloatOrText(withoutUnderscores(text, storage));
+    }
+    case 'y': case 'Y': case 'n': case 'N': case 't': case 'T':
+    case 'f': case 'F': case 'o': case 'O': case '~':
+      if (const Resolved* word = findFixedWord(text)) return *word;
+      return {};
+    default:
+      return {};
+  }
+}
+
+}  // namespace yaml

@@ -1,0 +1,80 @@
+// Explicit tags on scalars: standard tags resolve and must agree, !!binary decodes, others are text.
+#include "yaml/scalar.h"
+
+namespace yaml {
+namespace {
+
+std::string_view readingTag(Reading reading) {
+  switch (reading) {
+    case Reading::Null: return "!!null";
+    case Reading::Bool: return "!!bool";
+    case Reading::Int:
+    case Reading::Uint: return "!!int";
+    case Reading::Float: return "!!float";
+    case Reading::Timestamp: return "!!timestamp";
+    case Reading::Str: break;
+  }
+  return "!!str";
+}
+
+// Whether a reading satisfies a standard tag; an integer tagged float becomes a float.
+bool agrees(std::string_view tagName, Resolved& resolved) {
+  Reading reading = resolved.reading;
+  if (tagName == "int") return reading == Reading::Int || reading == Reading::Uint;
+  if (tagName == "float") {
+    if (reading == Reading::Int) resolved.real = static_cast<double>(resolved.integer);
+    if (reading == Reading::Uint) resolved.real = static_cast<double>(resolved.unsignedInteger);
+    if (reading == Reading::Int || reading == Reading::Uint) resolved.reading = Reading::Float;
+    return resolved.reading == Reading::Float;
+  }
+  if (tagName == "bool") return reading == Reading::Bool;
+  if (tagName == "null") return reading == Reading::Null;
+  return reading == Reading::Timestamp;
+}
+
+bool isResolvingTag(std::string_view name) {
+  return name == "int" || name == "float" || name == "bool" || name == "null" ||
+         name == "timestamp";
+}
+
+}  // namespace
+
+std::string shortTag(std::string_view tag) {
+  if (tag.starts_with(standardTagPrefix))
+    return "!!" + std::string(tag.substr(standardTagPrefix.size()));
+  return std::string(tag);
+}
+
+std::optional<std::string> interpretScalar(const Tree& tree, std::uint32_t index,
+                                           ScalarValue& out) {
+  const Node& node = tree.node(index);
+  out.text = tree.text(node);
+  if (!node.tagged) {
+    if (node.plain) out.resolved = resolveScalar(out.text);
+    out.tag = readingTag(out.resolved.reading);
+    return std::nullopt;
+  }
+  std::string_view tag = tree.tag(index);
+  if (!tag.starts_with(standardTagPrefix)) {
+    out.tag = tag;
+    return std::nullopt;
+  }
+  std::string_view name = tag.substr(standardTagPrefix.size());
+  out.tagStorage = shortTag(tag);
+  out.tag = out.tagStorage;
+  if (isResolvingTag(name)) {
+    out.resolved = resolveScalar(out.text, name == "timestamp");
+    Resolved given = out.resolved;
+    if (!agrees(name, out.resolved))
+      return "cannot decode " + std::string(readingTag(given.reading)) + " `" +
+             std::string(out.text) + "` as a " + out.tagStorage;
+  } else if (name == "binary") {
+    auto decoded = decodeBase64(out.text);
+    if (!decoded) return "!!binary value contains invalid base64 data";
+    out.binary = std::move(*decoded);
+    out.text = out.binary;
+  }
+  return std::nullopt;
+}
+
+}  // namespace yaml

@@ -1,0 +1,73 @@
+// Field tables: how the strict decoder sees a record, a list, an integer or a text.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace yaml {
+
+enum class TypeKind { Int64, Text, Record, List };
+
+struct Type;
+
+struct Field {
+  std::string_view key;
+  const Type* type;
+  void* (*access)(void* record);
+};
+
+// Describes one target type. Values are handled through untyped pointers so
+// that one decoder serves every record; the helpers below make the tables.
+struct Type {
+  TypeKind kind;
+  std::string_view name;  // as value errors show it
+  void (*reset)(void* value);
+  std::span<const Field> fields = {};   // Record
+  const Type* element = nullptr;        // List
+  void* (*append)(void* list) = nullptr;  // List: adds a zero element, returns it
+  void (*reserve)(void* list, std::size_t count) = nullptr;  // List
+};
+
+namespace detail {
+template <class M> struct MemberOf;
+template <class C, class T> struct MemberOf<T C::*> {
+  using Class = C;
+  using Value = T;
+};
+
+template <class T> void resetValue(void* value) { *static_cast<T*>(value) = T{}; }
+
+template <auto Member> void* memberAccess(void* record) {
+  using Class = typename MemberOf<decltype(Member)>::Class;
+  return &(static_cast<Class*>(record)->*Member);
+}
+
+template <class List> void* appendElement(void* list) {
+  return &static_cast<List*>(list)->emplace_back();
+}
+
+template <class List> void reserveElements(void* list, std::size_t count) {
+  static_cast<List*>(list)->reserve(count);
+}
+}  // namespace detail
+
+template <auto Member> constexpr Field field(std::string_view key, const Type& type) {
+  return Field{key, &type, &detail::memberAccess<Member>};
+}
+
+template <class T> constexpr Type recordType(std::string_view name, std::span<const Field> fields) {
+  return Type{TypeKind::Record, name, &detail::resetValue<T>, fields};
+}
+
+template <class T> constexpr Type listType(std::string_view name, const Type& element) {
+  return Type{TypeKind::List, name, &detail::resetValue<T>, {}, &element,
+              &detail::appendElement<T>, &detail::reserveElements<T>};
+}
+
+extern const Type int64Type;  // std::int64_t
+extern const Type textType;   // std::string
+
+}  // namespace yaml

@@ -16,7 +16,7 @@ bool FdSink::write(std::string_view bytes) {
   std::size_t size = bytes.size();
   while (size > capacity_ - used_) {
     if (used_ == 0) return writeOut(data, size);  // does not fit: straight through
-    const std::size_t room = capacity_ - used_;    // top the buffer up, write it out
+    const std::size_t room = capacity_ - used_;   // top the buffer up, write it out
     std::memcpy(buffer_.get() + used_, data, room);
     used_ = capacity_;
     data += room;

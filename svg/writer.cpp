@@ -40,11 +40,13 @@ class Piece {
   }
   Piece& operator<<(std::int64_t v) {
     char digits[24];
-    return *this << std::string_view(digits, std::to_chars(digits, digits + sizeof digits, v).ptr - digits);
+    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
   }
   Piece& operator<<(double v) {
     char digits[formatGCapacity];
-    return *this << std::string_view(digits, formatG(v, digits) - digits);
+    const char* end = formatG(v, digits);
+    return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
   }
 
   std::string_view text() const {

@@ -16,7 +16,11 @@ using Args = std::vector<std::string_view>;
 
 std::string joined(const Args& args) {
   std::string text;
-  for (std::string_view arg : args) text += "[" + std::string(arg) + "]";
+  for (std::string_view arg : args) {
+    text += '[';
+    text += arg;
+    text += ']';
+  }
   return text;
 }
 

@@ -16,11 +16,6 @@ const Type textType{TypeKind::Text, "std::string", &detail::resetValue<std::stri
 
 namespace {
 
-struct ValueError {
-  std::uint32_t line;
-  std::string text;
-};
-
 // Past 100 aliased nodes and 1000 in all, the share of nodes reached through
 // aliases may not pass this; it shrinks as documents grow.
 double allowedAliasShare(std::uint64_t decoded) {
@@ -49,18 +44,18 @@ class Decoder {
 
  private:
   // Each returns false when decoding must stop at once (stop_ holds why).
-  bool value(std::uint32_t index, const Type& type, void* dest, std::uint32_t line);
+  bool value(std::uint32_t index, const Type& type, void* dest);
   bool record(std::uint32_t mapping, const Type& type, void* dest);
   bool merge(std::uint32_t index, const Type& type, void* dest);
   bool list(std::uint32_t sequence, const Type& type, void* dest);
-  bool scalar(std::uint32_t index, const Type& type, void* dest, std::uint32_t line);
+  bool scalar(std::uint32_t index, const Type& type, void* dest);
   // Decodes a key as text; `skip` is set when it is no text at all.
   bool key(std::uint32_t index, std::string& text, bool& skip);
   bool visit();
   bool enterAlias(std::uint32_t alias);
   bool stop(std::string message);
-  void typeError(std::uint32_t index, std::uint32_t line, std::string_view tag,
-                 const Type& type);
+  // Value errors name the line of the node itself, also when an alias led to it.
+  void typeError(std::uint32_t index, std::string_view tag, const Type& type);
   bool isMergeKey(std::uint32_t index) const;
 
   const Tree& tree_;
@@ -68,20 +63,20 @@ class Decoder {
   std::uint64_t aliased_ = 0;
   unsigned aliasDepth_ = 0;
   std::vector<std::uint32_t> active_;  // collections being decoded, outermost first
-  std::vector<ValueError> errors_;
+  std::vector<std::string> errors_;  // value errors in the order met
   std::string stop_;
 };
 
 std::optional<std::string> Decoder::run(const Type& type, void* dest) {
   if (tree_.empty()) return std::nullopt;
   const std::uint32_t root = 1;
-  bool completed = visit() && value(root, type, dest, tree_.node(root).line);
+  bool completed = visit() && value(root, type, dest);
   if (!completed) return "yaml: " + stop_;
   if (errors_.empty()) return std::nullopt;
   std::string message = "yaml: unmarshal errors:";
   for (const auto& error : errors_) {
     message += "\n  ";
-    message += error.text;
+    message += error;
   }
   return message;
 }
@@ -109,44 +104,43 @@ bool Decoder::enterAlias(std::uint32_t alias) {
   return true;
 }
 
-void Decoder::typeError(std::uint32_t index, std::uint32_t line, std::string_view tag,
-                        const Type& type) {
+void Decoder::typeError(std::uint32_t index, std::string_view tag, const Type& type) {
   const Node& node = tree_.node(index);
-  std::string text = "line " + std::to_string(line) + ": cannot unmarshal ";
+  std::string text = "line " + std::to_string(node.line) + ": cannot unmarshal ";
   text += tag;
   if (node.kind == NodeKind::Scalar) text += quotedValue(tree_.text(node));
   text += " into ";
   text += type.name;
-  errors_.push_back({line, std::move(text)});
+  errors_.push_back(std::move(text));
 }
 
-bool Decoder::value(std::uint32_t index, const Type& type, void* dest, std::uint32_t line) {
+bool Decoder::value(std::uint32_t index, const Type& type, void* dest) {
   if (!visit()) return false;
   const Node& node = tree_.node(index);
   switch (node.kind) {
     case NodeKind::Alias: {
       if (!enterAlias(index)) return false;
-      bool ok = value(node.a, type, dest, line);
+      bool ok = value(node.a, type, dest);
       --aliasDepth_;
       return ok;
     }
     case NodeKind::Mapping:
       if (type.kind == TypeKind::Record) return record(index, type, dest);
-      typeError(index, line, node.tagged ? shortTag(tree_.tag(index)) : "!!map", type);
+      typeError(index, node.tagged ? shortTag(tree_.tag(index)) : "!!map", type);
       return true;
     case NodeKind::Sequence:
       if (type.kind == TypeKind::List) return list(index, type, dest);
-      typeError(index, line, node.tagged ? shortTag(tree_.tag(index)) : "!!seq", type);
+      typeError(index, node.tagged ? shortTag(tree_.tag(index)) : "!!seq", type);
       return true;
     case NodeKind::Scalar:
-      return scalar(index, type, dest, line);
+      return scalar(index, type, dest);
     case NodeKind::Document:
       break;
   }
   return true;
 }
 
-bool Decoder::scalar(std::uint32_t index, const Type& type, void* dest, std::uint32_t line) {
+bool Decoder::scalar(std::uint32_t index, const Type& type, void* dest) {
   ScalarValue scalarValue;
   if (auto error = interpretScalar(tree_, index, scalarValue)) return stop(std::move(*error));
   const Resolved& resolved = scalarValue.resolved;
@@ -176,7 +170,7 @@ bool Decoder::scalar(std::uint32_t index, const Type& type, void* dest, std::uin
     case TypeKind::List:
       break;
   }
-  typeError(index, line, scalarValue.tag, type);
+  typeError(index, scalarValue.tag, type);
   return true;
 }
 
@@ -188,7 +182,7 @@ bool Decoder::list(std::uint32_t sequence, const Type& type, void* dest) {
   for (std::uint32_t item = sequence + 1; item < end; item = tree_.skip(item)) ++count;
   type.reserve(dest, count);
   for (std::uint32_t item = sequence + 1; item < end; item = tree_.skip(item)) {
-    if (!value(item, *type.element, type.append(dest), tree_.node(item).line)) return false;
+    if (!value(item, *type.element, type.append(dest))) return false;
   }
   active_.pop_back();
   return true;
@@ -211,7 +205,7 @@ bool Decoder::key(std::uint32_t index, std::string& text, bool& skip) {
     return ok;
   }
   if (node.kind != NodeKind::Scalar) {
-    typeError(index, node.line, node.kind == NodeKind::Mapping ? "!!map" : "!!seq", textType);
+    typeError(index, node.kind == NodeKind::Mapping ? "!!map" : "!!seq", textType);
     skip = true;
     return true;
   }
@@ -244,17 +238,16 @@ bool Decoder::record(std::uint32_t mapping, const Type& type, void* dest) {
       auto found = std::find_if(type.fields.begin(), type.fields.end(),
                                 [&](const Field& field) { return field.key == name; });
       if (found == type.fields.end()) {
-        errors_.push_back({line, "line " + std::to_string(line) + ": field " + name +
-                                     " not found in type " + std::string(type.name)});
+        errors_.push_back("line " + std::to_string(line) + ": field " + name +
+                          " not found in type " + std::string(type.name));
       } else {
         const auto bit = std::uint32_t{1} << (found - type.fields.begin());
         if (seen & bit) {
-          errors_.push_back({line, "line " + std::to_string(line) + ": field " + name +
-                                       " already set in type " + std::string(type.name)});
+          errors_.push_back("line " + std::to_string(line) + ": field " + name +
+                            " already set in type " + std::string(type.name));
         } else {
           seen |= bit;
-          if (!value(valueIndex, *found->type, found->access(dest), tree_.node(valueIndex).line))
-            return false;
+          if (!value(valueIndex, *found->type, found->access(dest))) return false;
         }
       }
     }
@@ -272,14 +265,14 @@ bool Decoder::merge(std::uint32_t index, const Type& type, void* dest) {
   const Node& node = tree_.node(index);
   if (node.kind != NodeKind::Sequence) {
     if (!isMap(index)) return stop(std::string(wantMap));
-    return value(index, type, dest, node.line);
+    return value(index, type, dest);
   }
   // Items merge from the last to the first, so earlier ones win.
   std::vector<std::uint32_t> items;
   for (std::uint32_t item = index + 1; item < node.a; item = tree_.skip(item)) items.push_back(item);
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!isMap(*it)) return stop(std::string(wantMap));
-    if (!value(*it, type, dest, tree_.node(*it).line)) return false;
+    if (!value(*it, type, dest)) return false;
   }
   return true;
 }

@@ -54,24 +54,60 @@ std::string libyamlError(const yaml_parser_t& parser) {
 
 class Parser {
  public:
-  Parser() {
+  explicit Parser(std::string_view content) {
     yaml_parser_initialize(&parser_);
+    source_.content = content;
     source_.parser = &parser_;
+    yaml_parser_set_input(&parser_, readHandler, &source_);
   }
   ~Parser() { yaml_parser_delete(&parser_); }
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
   yaml_parser_t* get() { return &parser_; }
-  void feed(std::string_view content) {
-    source_.content = content;
-    yaml_parser_set_input(&parser_, readHandler, &source_);
-  }
 
  private:
   yaml_parser_t parser_{};
   Source source_;
 };
+
+class Token {
+ public:
+  Token() = default;
+  ~Token() { yaml_token_delete(&token_); }
+  Token(const Token&) = delete;
+  Token& operator=(const Token&) = delete;
+  yaml_token_t* get() { return &token_; }
+  const yaml_token_t& operator*() const { return token_; }
+
+ private:
+  yaml_token_t token_{};
+};
+
+// Only YAML 1.1 is read. libyaml also takes 1.2, and reports nothing until the
+// document starts, so the directives are scanned on their own first; any
+// other problem there is left for the parse to report.
+std::optional<std::string> checkVersion(std::string_view content) {
+  Parser scanner(content);
+  for (;;) {
+    Token token;
+    if (!yaml_parser_scan(scanner.get(), token.get())) return std::nullopt;
+    switch ((*token).type) {
+      case YAML_STREAM_START_TOKEN:
+      case YAML_TAG_DIRECTIVE_TOKEN:
+        break;
+      case YAML_VERSION_DIRECTIVE_TOKEN: {
+        const auto& version = (*token).data.version_directive;
+        if (version.major != 1 || version.minor != 1)
+          return syntaxErrorMessage(ProblemClass::Structure, (*token).start_mark.line, 0,
+                                    "found incompatible YAML document");
+        break;
+      }
+      default:
+        return std::nullopt;
+    }
+  }
+}
 
 class Event {
  public:
@@ -118,8 +154,8 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
   if (content.size() >= std::numeric_limits<std::uint32_t>::max())
     return "yaml: input is too large";
 
-  Parser parser;
-  parser.feed(content);
+  if (auto error = checkVersion(content)) return error;
+  Parser parser(content);
   while (!finished_) {
     Event event;
     if (!yaml_parser_parse(parser.get(), event.get())) return libyamlError(*parser.get());
@@ -133,14 +169,9 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
     case YAML_STREAM_END_EVENT:
       finished_ = true;
       break;
-    case YAML_DOCUMENT_START_EVENT: {
-      const auto* version = event.data.document_start.version_directive;
-      if (version && (version->major != 1 || version->minor != 1))
-        return syntaxErrorMessage(ProblemClass::Structure, event.start_mark.line, 0,
-                                  "found incompatible YAML document");
+    case YAML_DOCUMENT_START_EVENT:
       open_.push_back(add(NodeKind::Document, event.start_mark));
       break;
-    }
     case YAML_DOCUMENT_END_EVENT:
       close();
       // Only the first document counts; what follows is not even scanned.

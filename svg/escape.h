@@ -7,7 +7,7 @@
 
 namespace svg {
 
-// Writes `text` escaped to `sink` (Part 2.1, "Content escaping"). The text is
+// Writes `text` escaped to `sink` (as text-element content). The text is
 // decoded as UTF-8; a byte at which no valid sequence begins (truncated
 // sequence, stray continuation byte, overlong form, surrogate, beyond U+10FFFF)
 // stands for one U+FFFD. The markup characters " ' & < > become &#34; &#39;

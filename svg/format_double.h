@@ -1,4 +1,4 @@
-// The %g form of a double (Part 2.1): shortest round-trip digits, exponential
+// The %g form of a double: shortest round-trip digits, exponential
 // below 1e-4 and from 1e6 on, plain otherwise.
 #pragma once
 

@@ -1,4 +1,4 @@
-// SvgWriter: the exact text of each SVG element the compass needs (Part 2.1).
+// SvgWriter: the exact text of each SVG element the compass needs.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ namespace svg {
 // Writes each element to the sink as soon as it is asked for; holds nothing but
 // the sink, which it neither owns, flushes nor closes. No operation reports a
 // failure: a failed write is ignored and the next piece is still attempted.
-// Each "one write" step of Part 2.1 reaches the sink as exactly one write call.
+// Each "one write" step reaches the sink as exactly one write call.
 class SvgWriter {
  public:
   explicit SvgWriter(ByteSink& out) : out_(out) {}

@@ -1,5 +1,5 @@
 // Unit tests of svg/: the element texts of SvgWriter, the %g form of angles, the
-// content escaping and the buffered descriptor sink (spec Part 2.1).
+// content escaping and the buffered descriptor sink.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -222,8 +222,7 @@ TEST(SvgWriter, Closes) {
   EXPECT_EQ(sink.pieces, (Pieces{"</g>\n", "</svg>\n", "</g>\n"}));
 }
 
-// Worked example 1 of Part 2.2, compared with the document that the shared
-// conformance case "cli " expects.
+// The classic 600 by 600 compass, byte for byte.
 TEST(SvgWriter, WholeDocumentOfWorkedExample) {
   RecordingSink sink;
   svg::SvgWriter w(sink);

@@ -9,10 +9,15 @@
 #include <unordered_map>
 #include <vector>
 
+#include "yaml/escapes.h"
 #include "yaml/syntax_error.h"
 
 namespace yaml {
 namespace {
+
+// A file rarely holds "\'" escapes; each double-quoted scalar with one costs
+// a new parse, so past this many the file gets libyaml's own answer.
+constexpr int maxRewrites = 16;
 
 // libyaml decodes whatever its raw buffer holds at once; handing it at most
 // this many bytes at a time fixes how far ahead of the scanner an encoding
@@ -30,7 +35,8 @@ int readHandler(void* data, unsigned char* buffer, size_t size, size_t* sizeRead
   auto held = static_cast<std::size_t>(buffer - source.parser->raw_buffer.start);
   std::size_t room = held < readWindow ? readWindow - held : 1;
   std::size_t count = std::min({size, room, source.content.size() - source.position});
-  std::memcpy(buffer, source.content.data() + source.position, count);
+  // Empty content may have no data pointer at all, which memcpy must not get.
+  if (count != 0) std::memcpy(buffer, source.content.data() + source.position, count);
   source.position += count;
   *sizeRead = count;
   return 1;
@@ -131,7 +137,9 @@ class TreeBuilder {
   std::optional<std::string> build(std::string_view content);
 
  private:
+  std::optional<std::string> parse(std::string_view content, std::optional<std::string>& rewritten);
   std::optional<std::string> handle(const yaml_event_t& event);
+  std::optional<std::string> checkEscapes(const yaml_event_t& scalar);
   std::uint32_t add(NodeKind kind, const yaml_mark_t& mark);
   std::uint32_t store(std::string_view text, bool terminate);
   void annotate(std::uint32_t index, const yaml_char_t* anchor, const yaml_char_t* tag);
@@ -143,25 +151,64 @@ class TreeBuilder {
   std::vector<std::uint32_t> open_;  // the document and the collections not yet ended
   std::unordered_map<std::string, std::uint32_t> anchors_;
   bool finished_ = false;
+  std::string_view content_;
+  std::optional<ByteOffsets> offsets_;  // set when double-quoted scalars need a look
 };
 
 std::optional<std::string> TreeBuilder::build(std::string_view content) {
+  if (content.size() >= std::numeric_limits<std::uint32_t>::max())
+    return "yaml: input is too large";
+  if (auto error = checkVersion(content)) return error;
+  std::string source;
+  for (int rewrites = 0;; ++rewrites) {
+    std::optional<std::string> rewritten;
+    auto error = parse(content, rewritten);
+    if (!rewritten || rewrites == maxRewrites) return error;
+    source = std::move(*rewritten);
+    content = source;
+  }
+}
+
+// One parse of `content`; sets `rewritten` when it failed only on a "\'" escape.
+std::optional<std::string> TreeBuilder::parse(std::string_view content,
+                                              std::optional<std::string>& rewritten) {
   tree_ = Tree{};
+  open_.clear();
+  anchors_.clear();
+  finished_ = false;
+  content_ = content;
+  offsets_.reset();
+  if (!isUtf16(content) && content.find('\\') != std::string_view::npos) offsets_.emplace(content);
   // Texts are at most as long as the content they come from, except where
   // UTF-16 turns into UTF-8; reserving spares the copies of a growing arena.
   tree_.arena_.reserve(content.size() + 16);
   tree_.nodes_.reserve(content.size() / 8 + 16);
-  if (content.size() >= std::numeric_limits<std::uint32_t>::max())
-    return "yaml: input is too large";
 
-  if (auto error = checkVersion(content)) return error;
   Parser parser(content);
   while (!finished_) {
     Event event;
-    if (!yaml_parser_parse(parser.get(), event.get())) return libyamlError(*parser.get());
+    if (!yaml_parser_parse(parser.get(), event.get())) {
+      const yaml_parser_t& failed = *parser.get();
+      if (offsets_ && failed.error == YAML_SCANNER_ERROR &&
+          std::string_view(failed.problem) == "found unknown escape character")
+        rewritten = rewriteApostropheEscapes(content, ByteOffsets(content).at(failed.problem_mark.index));
+      return libyamlError(failed);
+    }
     if (auto error = handle(*event)) return error;
   }
   return std::nullopt;
+}
+
+// libyaml reads "\/" as "/"; our reader refuses it where libyaml's scanner would stop.
+std::optional<std::string> TreeBuilder::checkEscapes(const yaml_event_t& scalar) {
+  if (!offsets_ || scalar.data.scalar.style != YAML_DOUBLE_QUOTED_SCALAR_STYLE) return std::nullopt;
+  std::size_t start = offsets_->at(scalar.start_mark.index);
+  std::string_view source = content_.substr(start, offsets_->at(scalar.end_mark.index) - start);
+  std::size_t slash = findSlashEscape(source);
+  if (slash == std::string_view::npos) return std::nullopt;
+  std::size_t line = scalar.start_mark.line + countLineBreaks(source.substr(0, slash));
+  return syntaxErrorMessage(ProblemClass::Token, line, scalar.start_mark.line,
+                            "found unknown escape character");
 }
 
 std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
@@ -195,7 +242,7 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
       node.b = static_cast<std::uint32_t>(scalar.length);
       node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
       annotate(index, scalar.anchor, scalar.tag);
-      break;
+      return checkEscapes(event);
     }
     case YAML_ALIAS_EVENT: {
       std::string name(reinterpret_cast<const char*>(event.data.alias.anchor));

@@ -1,8 +1,9 @@
 // The strict decoder: record mapping, merge keys, aliases with their limits, value errors.
+// It keeps its own stack of open collections, so that nesting and chains of
+// merges through aliases, which documents can make as deep as they are long,
+// never deepen the call stack.
 #include "yaml/decode.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,17 @@ std::string quotedValue(std::string_view text) {
   return out;
 }
 
+// A collection being decoded, or the end of an alias's target.
+struct Frame {
+  enum class Kind : std::uint8_t { record, list, merge, aliasEnd } kind;
+  std::uint32_t node;    // the mapping, sequence or merge list; the alias's target
+  std::uint32_t cursor;  // record, list: next child; merge: items left
+  std::uint32_t seen;    // record: the fields this mapping has set
+  std::size_t base;      // merge: where its items start in mergeItems_
+  const Type* type;
+  void* dest;
+};
+
 class Decoder {
  public:
   explicit Decoder(const Tree& tree) : tree_(tree) {}
@@ -44,25 +56,33 @@ class Decoder {
 
  private:
   // Each returns false when decoding must stop at once (stop_ holds why).
-  bool value(std::uint32_t index, const Type& type, void* dest);
-  bool record(std::uint32_t mapping, const Type& type, void* dest);
-  bool merge(std::uint32_t index, const Type& type, void* dest);
-  bool list(std::uint32_t sequence, const Type& type, void* dest);
+  bool begin(std::uint32_t index, const Type& type, void* dest);
+  bool step();
+  bool stepRecord(Frame& frame);
+  bool beginMerge(std::uint32_t index, const Type& type, void* dest);
   bool scalar(std::uint32_t index, const Type& type, void* dest);
   // Decodes a key as text; `skip` is set when it is no text at all.
   bool key(std::uint32_t index, std::string& text, bool& skip);
   bool visit();
   bool enterAlias(std::uint32_t alias);
   bool stop(std::string message);
-  // Value errors name the line of the node itself, also when an alias led to it.
+  void push(Frame frame);
+  void pop();
   void typeError(std::uint32_t index, std::string_view tag, const Type& type);
   bool isMergeKey(std::uint32_t index) const;
+  bool isMap(std::uint32_t index) const {
+    return tree_.node(tree_.resolveAlias(index)).kind == NodeKind::Mapping;
+  }
 
   const Tree& tree_;
   std::uint64_t decoded_ = 0;
   std::uint64_t aliased_ = 0;
   unsigned aliasDepth_ = 0;
-  std::vector<std::uint32_t> active_;  // collections being decoded, outermost first
+  std::vector<Frame> stack_;
+  std::vector<std::uint32_t> mergeItems_;
+  // Per node, whether it is being decoded: made at the first alias, the only
+  // thing that can lead back into a node.
+  std::vector<bool> active_;
   std::vector<std::string> errors_;  // value errors in the order met
   std::string stop_;
 };
@@ -70,7 +90,8 @@ class Decoder {
 std::optional<std::string> Decoder::run(const Type& type, void* dest) {
   if (tree_.empty()) return std::nullopt;
   const std::uint32_t root = 1;
-  bool completed = visit() && value(root, type, dest);
+  bool completed = visit() && begin(root, type, dest);
+  while (completed && !stack_.empty()) completed = step();
   if (!completed) return "yaml: " + stop_;
   if (errors_.empty()) return std::nullopt;
   std::string message = "yaml: unmarshal errors:";
@@ -95,9 +116,27 @@ bool Decoder::visit() {
   return true;
 }
 
+void Decoder::push(Frame frame) {
+  if (!active_.empty() && frame.kind != Frame::Kind::aliasEnd) active_[frame.node] = true;
+  stack_.push_back(frame);
+}
+
+void Decoder::pop() {
+  const Frame& frame = stack_.back();
+  if (frame.kind == Frame::Kind::aliasEnd) --aliasDepth_;
+  if (frame.kind == Frame::Kind::merge) mergeItems_.resize(frame.base);
+  if (!active_.empty() && frame.kind != Frame::Kind::aliasEnd) active_[frame.node] = false;
+  stack_.pop_back();
+}
+
 bool Decoder::enterAlias(std::uint32_t alias) {
+  if (active_.empty()) {
+    active_.resize(tree_.size());
+    for (const Frame& frame : stack_)
+      if (frame.kind != Frame::Kind::aliasEnd) active_[frame.node] = true;
+  }
   std::uint32_t target = tree_.node(alias).a;
-  if (std::find(active_.begin(), active_.end(), target) != active_.end())
+  if (active_[target])
     return stop("anchor '" + std::string(tree_.aliasName(tree_.node(alias))) +
                 "' value contains itself");
   ++aliasDepth_;
@@ -114,29 +153,120 @@ void Decoder::typeError(std::uint32_t index, std::string_view tag, const Type& t
   errors_.push_back(std::move(text));
 }
 
-bool Decoder::value(std::uint32_t index, const Type& type, void* dest) {
+bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
   if (!visit()) return false;
+  if (tree_.node(index).kind == NodeKind::Alias) {
+    if (!enterAlias(index)) return false;
+    index = tree_.node(index).a;
+    push({Frame::Kind::aliasEnd, index, 0, 0, 0, nullptr, nullptr});
+    if (!visit()) return false;
+  }
   const Node& node = tree_.node(index);
   switch (node.kind) {
-    case NodeKind::Alias: {
-      if (!enterAlias(index)) return false;
-      bool ok = value(node.a, type, dest);
-      --aliasDepth_;
-      return ok;
-    }
     case NodeKind::Mapping:
-      if (type.kind == TypeKind::Record) return record(index, type, dest);
+      if (type.kind == TypeKind::Record) {
+        push({Frame::Kind::record, index, index + 1, 0, 0, &type, dest});
+        return true;
+      }
       typeError(index, node.tagged ? shortTag(tree_.tag(index)) : "!!map", type);
       return true;
     case NodeKind::Sequence:
-      if (type.kind == TypeKind::List) return list(index, type, dest);
+      if (type.kind == TypeKind::List) {
+        type.reset(dest);
+        std::size_t count = 0;
+        for (std::uint32_t item = index + 1; item < node.a; item = tree_.skip(item)) ++count;
+        type.reserve(dest, count);
+        push({Frame::Kind::list, index, index + 1, 0, 0, &type, dest});
+        return true;
+      }
       typeError(index, node.tagged ? shortTag(tree_.tag(index)) : "!!seq", type);
       return true;
     case NodeKind::Scalar:
       return scalar(index, type, dest);
+    case NodeKind::Alias:
     case NodeKind::Document:
       break;
   }
+  return true;
+}
+
+bool Decoder::step() {
+  Frame& frame = stack_.back();
+  switch (frame.kind) {
+    case Frame::Kind::aliasEnd:
+      pop();
+      return true;
+    case Frame::Kind::list: {
+      if (frame.cursor >= tree_.node(frame.node).a) {
+        pop();
+        return true;
+      }
+      const std::uint32_t item = frame.cursor;
+      frame.cursor = tree_.skip(item);
+      const Type& element = *frame.type->element;
+      return begin(item, element, frame.type->append(frame.dest));
+    }
+    case Frame::Kind::merge: {
+      if (frame.cursor == 0) {
+        pop();
+        return true;
+      }
+      // Items merge from the last to the first, so earlier ones win.
+      const std::uint32_t item = mergeItems_[frame.base + --frame.cursor];
+      if (!isMap(item)) return stop("map merge requires map or sequence of maps as the value");
+      return begin(item, *frame.type, frame.dest);
+    }
+    case Frame::Kind::record:
+      return stepRecord(frame);
+  }
+  return true;
+}
+
+bool Decoder::stepRecord(Frame& frame) {
+  const std::uint32_t keyIndex = frame.cursor;
+  if (keyIndex >= tree_.node(frame.node).a) {
+    pop();
+    return true;
+  }
+  const std::uint32_t valueIndex = tree_.skip(keyIndex);
+  frame.cursor = tree_.skip(valueIndex);
+  const Type& type = *frame.type;
+  void* dest = frame.dest;
+  if (isMergeKey(keyIndex)) return beginMerge(valueIndex, type, dest);
+
+  bool skip = false;
+  std::string name;
+  if (!key(keyIndex, name, skip)) return false;
+  if (skip) return true;
+  const std::uint32_t line = tree_.node(keyIndex).line;
+  for (std::size_t i = 0; i < type.fields.size(); ++i) {
+    const Field& field = type.fields[i];
+    if (field.key != name) continue;
+    const auto bit = std::uint32_t{1} << i;
+    if (frame.seen & bit) {
+      errors_.push_back("line " + std::to_string(line) + ": field " + name +
+                        " already set in type " + std::string(type.name));
+      return true;
+    }
+    frame.seen |= bit;
+    return begin(valueIndex, *field.type, field.access(dest));
+  }
+  errors_.push_back("line " + std::to_string(line) + ": field " + name + " not found in type " +
+                    std::string(type.name));
+  return true;
+}
+
+bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
+  const Node& node = tree_.node(index);
+  if (node.kind != NodeKind::Sequence) {
+    if (!isMap(index)) return stop("map merge requires map or sequence of maps as the value");
+    return begin(index, type, dest);
+  }
+  const std::size_t base = mergeItems_.size();
+  for (std::uint32_t item = index + 1; item < node.a; item = tree_.skip(item))
+    mergeItems_.push_back(item);
+  const auto count = static_cast<std::uint32_t>(mergeItems_.size() - base);
+  push({Frame::Kind::merge, index, count, 0, base, &type, dest});
   return true;
 }
 
@@ -174,20 +304,6 @@ bool Decoder::scalar(std::uint32_t index, const Type& type, void* dest) {
   return true;
 }
 
-bool Decoder::list(std::uint32_t sequence, const Type& type, void* dest) {
-  active_.push_back(sequence);
-  type.reset(dest);
-  const std::uint32_t end = tree_.node(sequence).a;
-  std::size_t count = 0;
-  for (std::uint32_t item = sequence + 1; item < end; item = tree_.skip(item)) ++count;
-  type.reserve(dest, count);
-  for (std::uint32_t item = sequence + 1; item < end; item = tree_.skip(item)) {
-    if (!value(item, *type.element, type.append(dest))) return false;
-  }
-  active_.pop_back();
-  return true;
-}
-
 bool Decoder::isMergeKey(std::uint32_t index) const {
   const Node& node = tree_.node(index);
   if (node.kind != NodeKind::Scalar || tree_.text(node) != "<<") return false;
@@ -195,86 +311,30 @@ bool Decoder::isMergeKey(std::uint32_t index) const {
 }
 
 bool Decoder::key(std::uint32_t index, std::string& text, bool& skip) {
-  skip = false;
   if (!visit()) return false;
-  const Node& node = tree_.node(index);
-  if (node.kind == NodeKind::Alias) {
+  const bool throughAlias = tree_.node(index).kind == NodeKind::Alias;
+  if (throughAlias) {
     if (!enterAlias(index)) return false;
-    bool ok = key(node.a, text, skip);
-    --aliasDepth_;
-    return ok;
+    index = tree_.node(index).a;
+    if (!visit()) return false;
   }
+  const Node& node = tree_.node(index);
+  bool ok = true;
   if (node.kind != NodeKind::Scalar) {
     typeError(index, node.kind == NodeKind::Mapping ? "!!map" : "!!seq", textType);
     skip = true;
-    return true;
-  }
-  ScalarValue scalarValue;
-  if (auto error = interpretScalar(tree_, index, scalarValue)) return stop(std::move(*error));
-  if (scalarValue.resolved.reading == Reading::Null)
-    text.clear();
-  else
-    text.assign(scalarValue.text);
-  return true;
-}
-
-bool Decoder::record(std::uint32_t mapping, const Type& type, void* dest) {
-  active_.push_back(mapping);
-  std::uint32_t seen = 0;  // fields this mapping has set
-  std::string name;
-  const std::uint32_t end = tree_.node(mapping).a;
-  for (std::uint32_t keyIndex = mapping + 1; keyIndex < end;) {
-    const std::uint32_t valueIndex = tree_.skip(keyIndex);
-    const std::uint32_t next = tree_.skip(valueIndex);
-    if (isMergeKey(keyIndex)) {
-      if (!merge(valueIndex, type, dest)) return false;
-      keyIndex = next;
-      continue;
+  } else {
+    ScalarValue scalarValue;
+    if (auto error = interpretScalar(tree_, index, scalarValue)) {
+      ok = stop(std::move(*error));
+    } else if (scalarValue.resolved.reading == Reading::Null) {
+      text.clear();
+    } else {
+      text.assign(scalarValue.text);
     }
-    bool skip = false;
-    if (!key(keyIndex, name, skip)) return false;
-    if (!skip) {
-      const std::uint32_t line = tree_.node(keyIndex).line;
-      auto found = std::find_if(type.fields.begin(), type.fields.end(),
-                                [&](const Field& field) { return field.key == name; });
-      if (found == type.fields.end()) {
-        errors_.push_back("line " + std::to_string(line) + ": field " + name +
-                          " not found in type " + std::string(type.name));
-      } else {
-        const auto bit = std::uint32_t{1} << (found - type.fields.begin());
-        if (seen & bit) {
-          errors_.push_back("line " + std::to_string(line) + ": field " + name +
-                            " already set in type " + std::string(type.name));
-        } else {
-          seen |= bit;
-          if (!value(valueIndex, *found->type, found->access(dest))) return false;
-        }
-      }
-    }
-    keyIndex = next;
   }
-  active_.pop_back();
-  return true;
-}
-
-bool Decoder::merge(std::uint32_t index, const Type& type, void* dest) {
-  auto isMap = [&](std::uint32_t i) {
-    return tree_.node(tree_.resolveAlias(i)).kind == NodeKind::Mapping;
-  };
-  const std::string_view wantMap = "map merge requires map or sequence of maps as the value";
-  const Node& node = tree_.node(index);
-  if (node.kind != NodeKind::Sequence) {
-    if (!isMap(index)) return stop(std::string(wantMap));
-    return value(index, type, dest);
-  }
-  // Items merge from the last to the first, so earlier ones win.
-  std::vector<std::uint32_t> items;
-  for (std::uint32_t item = index + 1; item < node.a; item = tree_.skip(item)) items.push_back(item);
-  for (auto it = items.rbegin(); it != items.rend(); ++it) {
-    if (!isMap(*it)) return stop(std::string(wantMap));
-    if (!value(*it, type, dest)) return false;
-  }
-  return true;
+  if (throughAlias) --aliasDepth_;
+  return ok;
 }
 
 }  // namespace

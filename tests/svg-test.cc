@@ -570,6 +570,18 @@ long writeCalls() {
   return -1;
 }
 
+// Sanitizer runtimes make write calls of their own, so exact counts hold only without them.
+bool writeCountsExact() {
+#if defined(__SANITIZE_ADDRESS__)
+  return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return false;
+#endif
+#endif
+  return writeCalls() >= 0;
+}
+
 std::string pattern(std::size_t size) {
   std::string s(size, '\0');
   for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
@@ -617,7 +629,7 @@ TEST(SvgFdSink, ContentIntactAcrossManyWrites) {
 }
 
 TEST(SvgFdSink, FewWriteCalls) {
-  if (writeCalls() < 0) GTEST_SKIP() << "no /proc/self/io";
+  if (!writeCountsExact()) GTEST_SKIP() << "no exact write counts here";
   TempFile file;
   ASSERT_GE(file.fd(), 0);
   const std::string data = pattern(100'000);
@@ -636,7 +648,7 @@ TEST(SvgFdSink, FewWriteCalls) {
 }
 
 TEST(SvgFdSink, WholeDocumentInOneWriteCall) {
-  if (writeCalls() < 0) GTEST_SKIP() << "no /proc/self/io";
+  if (!writeCountsExact()) GTEST_SKIP() << "no exact write counts here";
   TempFile file;
   ASSERT_GE(file.fd(), 0);
   const long before = writeCalls();

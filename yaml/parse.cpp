@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "yaml/byte_order_marks.h"
 #include "yaml/escapes.h"
 #include "yaml/syntax_error.h"
 
@@ -160,12 +161,24 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
     return "yaml: input is too large";
   if (auto error = checkVersion(content)) return error;
   std::string source;
+  auto hidden = hideInnerByteOrderMarks(content);
+  if (hidden) {
+    source = std::move(*hidden);
+    content = source;
+  }
   for (int rewrites = 0;; ++rewrites) {
     std::optional<std::string> rewritten;
     auto error = parse(content, rewritten);
-    if (!rewritten || rewrites == maxRewrites) return error;
-    source = std::move(*rewritten);
-    content = source;
+    if (rewritten && rewrites < maxRewrites) {
+      source = std::move(*rewritten);
+      content = source;
+      continue;
+    }
+    if (hidden) {
+      restoreByteOrderMarks(tree_.arena_);
+      if (error) restoreByteOrderMarks(*error);
+    }
+    return error;
   }
 }
 

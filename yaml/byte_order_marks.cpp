@@ -1,0 +1,37 @@
+// Swapping inner byte-order marks for a stand-in of the same length, and back.
+#include "yaml/byte_order_marks.h"
+
+#include <algorithm>
+
+namespace yaml {
+namespace {
+
+constexpr std::string_view mark = "\xEF\xBB\xBF";
+constexpr std::string_view standIn = "\xEE\x80\x80";  // U+E000
+
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 3))
+    std::copy(to.begin(), to.end(), text.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+}  // namespace
+
+std::optional<std::string> hideInnerByteOrderMarks(std::string_view content) {
+  if (content.find(mark, 1) == std::string_view::npos) return std::nullopt;
+  if (content.starts_with("\xFE\xFF") || content.starts_with("\xFF\xFE")) return std::nullopt;
+  if (content.find(standIn) != std::string_view::npos) return std::nullopt;
+  if (content.find("\\u") != std::string_view::npos || content.find("\\U") != std::string_view::npos)
+    return std::nullopt;
+  // A mark right at the start of the text is skipped by both, as is a second one right after it.
+  std::size_t first = content.starts_with(mark) ? mark.size() : 0;
+  if (content.substr(first).starts_with(mark)) first += mark.size();
+  std::string hidden(content);
+  std::string rest = hidden.substr(first);
+  replaceAll(rest, mark, standIn);
+  hidden.replace(first, std::string::npos, rest);
+  return hidden;
+}
+
+void restoreByteOrderMarks(std::string& text) { replaceAll(text, standIn, mark); }
+
+}  // namespace yaml

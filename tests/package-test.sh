@@ -1,0 +1,84 @@
+#!/bin/sh
+# Checks what `cmake --install` lays out and what the Debian package from cpack holds.
+# Usage: package-test.sh install|deb BUILD_DIR SOURCE_DIR   (status 77: tools missing, skipped)
+set -eu
+mode=$1 build=$2 source=$3
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-package.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+
+# The files, one per line and sorted, that both the install tree and the package must hold
+# besides the man page, with the prefix given as $1.
+expected_files() {
+  echo "$1/bin/tolvane"
+  for example in "$source"/examples/*.yml; do
+    echo "$1/share/doc/tolvane/examples/$(basename "$example")"
+  done
+}
+
+check_install() {
+  prefix=$tmp/prefix
+  cmake --install "$build" --prefix "$prefix" > "$tmp/log" 2>&1 || { cat "$tmp/log"; fail "cmake --install"; return; }
+  { expected_files "$prefix"; echo "$prefix/share/man/man1/tolvane.1"; } | sort > "$tmp/want"
+  find "$prefix" -type f | sort > "$tmp/got"
+  diff -u "$tmp/want" "$tmp/got" || fail "installed files differ from the expected layout"
+  [ -x "$prefix/bin/tolvane" ] || fail "installed binary is not executable"
+  cmp -s "$prefix/share/man/man1/tolvane.1" "$source/docs/tolvane.1" || fail "installed man page is not docs/tolvane.1"
+
+  # The installed program must draw every installed example.
+  for example in "$prefix"/share/doc/tolvane/examples/*.yml; do
+    "$prefix/bin/tolvane" -c "$example" > "$tmp/out.svg" 2> "$tmp/err" || fail "installed tolvane on $(basename "$example"): status $?"
+    grep -q '^</svg>$' "$tmp/out.svg" || fail "installed tolvane on $(basename "$example"): no complete document"
+    [ ! -s "$tmp/err" ] || fail "installed tolvane on $(basename "$example"): $(cat "$tmp/err")"
+  done
+
+  if command -v man > /dev/null; then
+    # Any output on standard error is a warning from man, groff or the macros.
+    MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/tolvane.1" > "$tmp/man.txt" 2> "$tmp/man.err" || fail "man status $?"
+    [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err"; fail "man page renders with warnings"; }
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS CONFIGURATION "EXIT STATUS" DIAGNOSTICS EXAMPLES; do
+      grep -q "^$section\$" "$tmp/man.txt" || fail "man page has no $section section"
+    done
+  else
+    echo "man not installed (Debian package man-db): man page not rendered"
+  fi
+}
+
+check_deb() {
+  for tool in cpack dpkg-deb dpkg-shlibdeps; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed (Debian packages cmake, dpkg-dev)"; exit 77; }
+  done
+  (cd "$build" && cpack -G DEB -B "$tmp/out") > "$tmp/log" 2>&1 || { cat "$tmp/log"; fail "cpack -G DEB"; return; }
+  set -- "$tmp"/out/*.deb
+  if [ $# -ne 1 ] || [ ! -f "$1" ]; then
+    cat "$tmp/log"; fail "expected one .deb, found: $*"; return
+  fi
+  deb=$1
+
+  { expected_files ./usr; echo ./usr/share/man/man1/tolvane.1.gz; } | sort > "$tmp/want"
+  dpkg-deb -c "$deb" > "$tmp/listing"
+  awk '$1 !~ /^d/ { print $6 }' "$tmp/listing" | sort > "$tmp/got"
+  diff -u "$tmp/want" "$tmp/got" || fail "package files differ from the expected layout"
+  grep -q '^-rwxr-xr-x root/root .* \./usr/bin/tolvane$' "$tmp/listing" || fail "binary is not mode 0755 root/root"
+
+  # The page must be the source gzipped with no name or time stamp, as Debian policy asks.
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/man/man1/tolvane.1.gz > "$tmp/page.gz"
+  gzip -dc "$tmp/page.gz" | cmp -s - "$source/docs/tolvane.1" || fail "packaged man page is not docs/tolvane.1 gzipped"
+  [ "$(od -A n -t x1 -j 3 -N 5 "$tmp/page.gz" | tr -d ' ')" = 0000000000 ] || fail "gzipped man page keeps a name or time stamp"
+
+  [ "$(dpkg-deb -f "$deb" Package)" = tolvane ] || fail "Package is not tolvane"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for library in libyaml-0-2 libc6 libstdc++6; do
+    echo "$depends" | grep -q "\(^\|, \)$library\( \|,\|$\)" || fail "Depends lacks $library: $depends"
+  done
+  echo "package $(basename "$deb"): Depends: $depends"
+}
+
+case $mode in
+  install) check_install ;;
+  deb) check_deb ;;
+  *) echo "usage: $0 install|deb BUILD_DIR SOURCE_DIR"; exit 2 ;;
+esac
+[ "$failures" -eq 0 ] || exit 1
+echo "$mode: ok"

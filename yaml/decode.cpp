@@ -321,7 +321,10 @@ bool Decoder::key(std::uint32_t index, std::string& text, bool& skip) {
   const Node& node = tree_.node(index);
   bool ok = true;
   if (node.kind != NodeKind::Scalar) {
-    typeError(index, node.kind == NodeKind::Mapping ? "!!map" : "!!seq", textType);
+    typeError(index,
+              node.tagged ? shortTag(tree_.tag(index))
+                          : (node.kind == NodeKind::Mapping ? "!!map" : "!!seq"),
+              textType);
     skip = true;
   } else {
     ScalarValue scalarValue;

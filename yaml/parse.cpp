@@ -144,12 +144,22 @@ class TreeBuilder {
   std::uint32_t add(NodeKind kind, const yaml_mark_t& mark);
   std::uint32_t store(std::string_view text, bool terminate);
   void annotate(std::uint32_t index, const yaml_char_t* anchor, const yaml_char_t* tag);
-  std::optional<std::string> open(NodeKind kind, const yaml_event_t& event,
+  std::optional<std::string> open(NodeKind kind, bool flow, const yaml_event_t& event,
                                   const yaml_char_t* anchor, const yaml_char_t* tag);
   void close();
 
+  enum class Level : std::uint8_t { none, flow, block };
+  struct Open {
+    std::uint32_t index;
+    Level level;         // the nesting it added to
+    bool blockMapping;
+    std::size_t column;  // where it starts
+  };
+
   Tree& tree_;
-  std::vector<std::uint32_t> open_;  // the document and the collections not yet ended
+  std::vector<Open> open_;  // the document and the collections not yet ended
+  std::size_t flowLevels_ = 0;
+  std::size_t blockLevels_ = 0;
   std::unordered_map<std::string, std::uint32_t> anchors_;
   bool finished_ = false;
   std::string_view content_;
@@ -187,6 +197,7 @@ std::optional<std::string> TreeBuilder::parse(std::string_view content,
                                               std::optional<std::string>& rewritten) {
   tree_ = Tree{};
   open_.clear();
+  flowLevels_ = blockLevels_ = 0;
   anchors_.clear();
   finished_ = false;
   content_ = content;
@@ -230,7 +241,7 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
       finished_ = true;
       break;
     case YAML_DOCUMENT_START_EVENT:
-      open_.push_back(add(NodeKind::Document, event.start_mark));
+      open_.push_back({add(NodeKind::Document, event.start_mark), Level::none, false, 0});
       break;
     case YAML_DOCUMENT_END_EVENT:
       close();
@@ -238,11 +249,11 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
       finished_ = true;
       break;
     case YAML_MAPPING_START_EVENT:
-      return open(NodeKind::Mapping, event, event.data.mapping_start.anchor,
-                  event.data.mapping_start.tag);
+      return open(NodeKind::Mapping, event.data.mapping_start.style == YAML_FLOW_MAPPING_STYLE,
+                  event, event.data.mapping_start.anchor, event.data.mapping_start.tag);
     case YAML_SEQUENCE_START_EVENT:
-      return open(NodeKind::Sequence, event, event.data.sequence_start.anchor,
-                  event.data.sequence_start.tag);
+      return open(NodeKind::Sequence, event.data.sequence_start.style == YAML_FLOW_SEQUENCE_STYLE,
+                  event, event.data.sequence_start.anchor, event.data.sequence_start.tag);
     case YAML_MAPPING_END_EVENT:
     case YAML_SEQUENCE_END_EVENT:
       close();
@@ -297,20 +308,30 @@ void TreeBuilder::annotate(std::uint32_t index, const yaml_char_t* anchor, const
   }
 }
 
-std::optional<std::string> TreeBuilder::open(NodeKind kind, const yaml_event_t& event,
+// Flow collections and block indentation levels are limited apart. A block
+// list written at its key's own column opens no indentation level.
+std::optional<std::string> TreeBuilder::open(NodeKind kind, bool flow, const yaml_event_t& event,
                                              const yaml_char_t* anchor, const yaml_char_t* tag) {
-  // The document itself is the first entry of open_.
-  if (open_.size() > maxDepth)
+  const Open& parent = open_.back();
+  const std::size_t column = event.start_mark.column;
+  Level level = flow ? Level::flow : Level::block;
+  if (!flow && kind == NodeKind::Sequence && parent.blockMapping && parent.column == column)
+    level = Level::none;
+  std::size_t& levels = level == Level::flow ? flowLevels_ : blockLevels_;
+  if (level != Level::none && ++levels > maxDepth)
     return syntaxErrorMessage(ProblemClass::Token, event.start_mark.line, 0,
                               "exceeded max depth of " + std::to_string(maxDepth));
   std::uint32_t index = add(kind, event.start_mark);
   annotate(index, anchor, tag);
-  open_.push_back(index);
+  open_.push_back({index, level, !flow && kind == NodeKind::Mapping, column});
   return std::nullopt;
 }
 
 void TreeBuilder::close() {
-  tree_.nodes_[open_.back()].a = static_cast<std::uint32_t>(tree_.nodes_.size());
+  const Open& done = open_.back();
+  if (done.level == Level::flow) --flowLevels_;
+  if (done.level == Level::block) --blockLevels_;
+  tree_.nodes_[done.index].a = static_cast<std::uint32_t>(tree_.nodes_.size());
   open_.pop_back();
 }
 

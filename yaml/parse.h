@@ -9,7 +9,7 @@
 
 namespace yaml {
 
-// Collections nested deeper than this stop the parse.
+// Flow collections, or block indentation levels, nested deeper than this stop the parse.
 inline constexpr std::size_t maxDepth = 10000;
 
 // Builds `tree` from the first document of `content`. On failure returns the

@@ -1,3 +1,4 @@
+// SvgWriter: each element composed on the stack, then written in the pieces its format fixes.
 #include "svg/writer.h"
 
 #include <charconv>
@@ -28,18 +29,23 @@ class Piece {
   Piece(const Piece&) = delete;
   Piece& operator=(const Piece&) = delete;
 
+  // The common case stays inline, so that the fixed pieces copy as constants.
   Piece& operator<<(std::string_view s) {
     if (spill_.empty() && s.size() <= sizeof inline_ - size_) {
       std::memcpy(inline_ + size_, s.data(), s.size());
       size_ += s.size();
-    } else {
-      if (spill_.empty()) spill_.assign(inline_, size_);
-      spill_.append(s);
+      return *this;
     }
-    return *this;
+    return spill(s);
   }
   Piece& operator<<(std::int64_t v) {
-    char digits[24];
+    constexpr std::size_t longest = 20;  // -9223372036854775808
+    if (spill_.empty() && sizeof inline_ - size_ >= longest) {
+      const char* end = std::to_chars(inline_ + size_, inline_ + sizeof inline_, v).ptr;
+      size_ = static_cast<std::size_t>(end - inline_);
+      return *this;
+    }
+    char digits[longest];
     const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
     return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
   }
@@ -54,6 +60,12 @@ class Piece {
   }
 
  private:
+  Piece& spill(std::string_view s) {
+    if (spill_.empty()) spill_.assign(inline_, size_);
+    spill_.append(s);
+    return *this;
+  }
+
   char inline_[256];
   std::size_t size_ = 0;
   std::string spill_;

@@ -61,8 +61,9 @@ class Decoder {
   bool stepRecord(Frame& frame);
   bool beginMerge(std::uint32_t index, const Type& type, void* dest);
   bool scalar(std::uint32_t index, const Type& type, void* dest);
-  // Decodes a key as text; `skip` is set when it is no text at all.
-  bool key(std::uint32_t index, std::string& text, bool& skip);
+  // Decodes a key as text, which may point into `scalarValue`; `skip` is set
+  // when it is no text at all.
+  bool key(std::uint32_t index, std::string_view& text, ScalarValue& scalarValue, bool& skip);
   bool visit();
   bool enterAlias(std::uint32_t alias);
   bool stop(std::string message);
@@ -235,8 +236,9 @@ bool Decoder::stepRecord(Frame& frame) {
   if (isMergeKey(keyIndex)) return beginMerge(valueIndex, type, dest);
 
   bool skip = false;
-  std::string name;
-  if (!key(keyIndex, name, skip)) return false;
+  std::string_view name;
+  ScalarValue keyValue;
+  if (!key(keyIndex, name, keyValue, skip)) return false;
   if (skip) return true;
   const std::uint32_t line = tree_.node(keyIndex).line;
   for (std::size_t i = 0; i < type.fields.size(); ++i) {
@@ -244,15 +246,15 @@ bool Decoder::stepRecord(Frame& frame) {
     if (field.key != name) continue;
     const auto bit = std::uint32_t{1} << i;
     if (frame.seen & bit) {
-      errors_.push_back("line " + std::to_string(line) + ": field " + name +
+      errors_.push_back("line " + std::to_string(line) + ": field " + std::string(name) +
                         " already set in type " + std::string(type.name));
       return true;
     }
     frame.seen |= bit;
     return begin(valueIndex, *field.type, field.access(dest));
   }
-  errors_.push_back("line " + std::to_string(line) + ": field " + name + " not found in type " +
-                    std::string(type.name));
+  errors_.push_back("line " + std::to_string(line) + ": field " + std::string(name) +
+                    " not found in type " + std::string(type.name));
   return true;
 }
 
@@ -271,6 +273,23 @@ bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
 }
 
 bool Decoder::scalar(std::uint32_t index, const Type& type, void* dest) {
+  // Untagged scalars, nearly all of them, need no ScalarValue unless they fail.
+  if (const Node& node = tree_.node(index); !node.tagged) {
+    const std::string_view text = tree_.text(node);
+    const Resolved resolved = node.plain ? resolveScalar(text) : Resolved{};
+    if (resolved.reading == Reading::Null) {
+      type.reset(dest);
+      return true;
+    }
+    if (type.kind == TypeKind::Text) {
+      static_cast<std::string*>(dest)->assign(text);
+      return true;
+    }
+    if (type.kind == TypeKind::Int64 && resolved.reading == Reading::Int) {
+      *static_cast<std::int64_t*>(dest) = resolved.integer;
+      return true;
+    }
+  }
   ScalarValue scalarValue;
   if (auto error = interpretScalar(tree_, index, scalarValue)) return stop(std::move(*error));
   const Resolved& resolved = scalarValue.resolved;
@@ -310,7 +329,8 @@ bool Decoder::isMergeKey(std::uint32_t index) const {
   return node.tagged ? tree_.tag(index) == mergeTag : node.plain;
 }
 
-bool Decoder::key(std::uint32_t index, std::string& text, bool& skip) {
+bool Decoder::key(std::uint32_t index, std::string_view& text, ScalarValue& scalarValue,
+                  bool& skip) {
   if (!visit()) return false;
   const bool throughAlias = tree_.node(index).kind == NodeKind::Alias;
   if (throughAlias) {
@@ -326,14 +346,17 @@ bool Decoder::key(std::uint32_t index, std::string& text, bool& skip) {
                           : (node.kind == NodeKind::Mapping ? "!!map" : "!!seq"),
               textType);
     skip = true;
+  } else if (!node.tagged) {
+    // The untagged reading, without the tag that only value errors need.
+    text = tree_.text(node);
+    if (node.plain && resolveScalar(text).reading == Reading::Null) text = {};
   } else {
-    ScalarValue scalarValue;
     if (auto error = interpretScalar(tree_, index, scalarValue)) {
       ok = stop(std::move(*error));
     } else if (scalarValue.resolved.reading == Reading::Null) {
-      text.clear();
+      text = {};
     } else {
-      text.assign(scalarValue.text);
+      text = scalarValue.text;
     }
   }
   if (throughAlias) --aliasDepth_;

@@ -206,7 +206,10 @@ std::optional<std::string> TreeBuilder::parse(std::string_view content,
   // Texts are at most as long as the content they come from, except where
   // UTF-16 turns into UTF-8; reserving spares the copies of a growing arena.
   tree_.arena_.reserve(content.size() + 16);
-  tree_.nodes_.reserve(content.size() / 8 + 16);
+  // Configurations spend four bytes or more on a node. Room reserved and never
+  // touched costs address space only; a vector that grows copies itself and
+  // holds both copies at once.
+  tree_.nodes_.reserve(content.size() / 4 + 16);
 
   Parser parser(content);
   while (!finished_) {
@@ -265,8 +268,10 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
       node.a = store({reinterpret_cast<const char*>(scalar.value), scalar.length}, false);
       node.b = static_cast<std::uint32_t>(scalar.length);
       node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
-      annotate(index, scalar.anchor, scalar.tag);
-      return checkEscapes(event);
+      // Most scalars carry neither anchor nor tag, and most files no escape.
+      if (scalar.anchor || scalar.tag) annotate(index, scalar.anchor, scalar.tag);
+      if (offsets_) return checkEscapes(event);
+      break;
     }
     case YAML_ALIAS_EVENT: {
       std::string name(reinterpret_cast<const char*>(event.data.alias.anchor));

@@ -1,9 +1,11 @@
 // Scalar resolution: the fixed words, then by first character the numeric readings or text.
 #include "yaml/resolve.h"
 
-#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
 
 #include "yaml/number.h"
 
@@ -40,12 +42,63 @@ constexpr FixedWord fixedWords[] = {
 
 constexpr std::size_t longestFixedWord = 5;
 
+// A text of at most longestFixedWord bytes as one number, its length included,
+// so that looking a word up compares integers instead of calling memcmp.
+constexpr std::uint64_t packWord(std::string_view text) {
+  std::uint64_t key = text.size();
+  for (const char c : text) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
+// Fixed words by their packed text modulo wordBuckets, the smallest count of
+// buckets at which no two words share one: a look-up is one comparison.
+constexpr std::size_t maxWordBuckets = 256;
+
+constexpr bool wordsCollide(std::size_t buckets) {
+  std::array<bool, maxWordBuckets> used{};
+  for (const FixedWord& word : fixedWords) {
+    const std::size_t bucket = packWord(word.text) % buckets;
+    if (used[bucket]) return true;
+    used[bucket] = true;
+  }
+  return false;
+}
+
+constexpr std::size_t wordBuckets = [] {
+  std::size_t buckets = std::size(fixedWords);
+  while (wordsCollide(buckets)) ++buckets;  // past maxWordBuckets, compilation fails
+  return buckets;
+}();
+
+struct WordSlot {
+  std::uint64_t key = 0;  // 0 for an empty slot: only the empty text packs to 0
+  const Resolved* resolved = nullptr;
+};
+
+constexpr auto wordTable = [] {
+  std::array<WordSlot, wordBuckets> table{};
+  for (const FixedWord& word : fixedWords)
+    table[packWord(word.text) % wordBuckets] = {packWord(word.text), &word.resolved};
+  return table;
+}();
+
 const Resolved* findFixedWord(std::string_view text) {
   if (text.size() > longestFixedWord) return nullptr;
-  const auto* const found =
-      std::find_if(std::begin(fixedWords), std::end(fixedWords),
-                   [text](const FixedWord& word) { return word.text == text; });
-  return found == std::end(fixedWords) ? nullptr : &found->resolved;
+  const std::uint64_t key = packWord(text);
+  const WordSlot& slot = wordTable[key % wordBuckets];
+  return slot.key == key ? slot.resolved : nullptr;
+}
+
+// Up to 18 decimal digits without a leading zero: the common coordinate, read
+// without the date check, the "_" scan and the base prefixes. Nothing else.
+std::optional<Resolved> readPlainDecimal(std::string_view text) {
+  if (text.size() > 18 || (text.front() == '0' && text.size() > 1)) return std::nullopt;
+  std::int64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return Resolved{.reading = Reading::Int, .integer = value};
 }
 
 // `text` without its "_"; the copy, when one is needed, lives in `storage`.
@@ -64,6 +117,7 @@ Resolved resolveFloatOrText(std::string_view plain) {
 }
 
 Resolved resolveNumeric(std::string_view text, bool allowDate) {
+  if (const std::optional<Resolved> decimal = readPlainDecimal(text)) return *decimal;
   // No fixed word begins with a digit; skipping the lookup speeds up plain numbers.
   const bool signedText = text.front() == '+' || text.front() == '-';
   if (signedText) {

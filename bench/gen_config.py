@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Writes tolvane configurations for the benchmarks: plain point lists, aliases and merges, hostile cases."""
+
+import argparse
+import random
+import sys
+
+HEADER = (
+    "width: 1000\n"
+    "height: 1000\n"
+    "axis:\n"
+    "  top: Authoritarian\n"
+    "  right: Right\n"
+    "  bottom: Libertarian\n"
+    "  left: Left\n"
+    "points:\n"
+)
+
+# The decoder's alias budget, as the reader rules state it: past 100 aliased
+# and 1000 decoded nodes the aliased share may not exceed this.
+def allowed_alias_share(decoded):
+    if decoded <= 400000:
+        return 0.99
+    if decoded >= 4000000:
+        return 0.10
+    return 0.99 - 0.89 * (decoded - 400000) / (4000000 - 400000)
+
+
+def label(index, length):
+    """P0000001 at the default length of 8; longer labels are padded with letters."""
+    digits = f"{index:07d}"
+    text = "P" + digits
+    if length <= len(text):
+        return text[:max(length, 1)]
+    pad = "abcdefghijklmnopqrstuvwxyz"
+    extra = length - len(text)
+    return text + (pad * (extra // len(pad) + 1))[:extra]
+
+
+def points(count, label_length, alias_share, merge_share, seed):
+    """Yields the text of the point items in chunks.
+
+    With aliases or merges asked for, every hundredth written-out point carries
+    an anchor; aliases and merges refer to one of the anchors seen so far, so
+    every alias is defined. Without them the items are plain.
+    """
+    rng = random.Random(seed)
+    anchoring = alias_share > 0 or merge_share > 0
+    anchors = []
+    chunk = []
+    for i in range(1, count + 1):
+        roll = rng.random()
+        name = label(i, label_length)
+        x = rng.randrange(100, 1000)
+        y = rng.randrange(100, 1000)
+        if anchors and roll < alias_share:
+            chunk.append(f"  - *p{rng.choice(anchors)}\n")
+        elif anchors and roll < alias_share + merge_share:
+            chunk.append(f"  - <<: *p{rng.choice(anchors)}\n    name: {name}\n")
+        elif anchoring and i % 100 == 1:
+            anchors.append(i)
+            chunk.append(f"  - &p{i}\n    name: {name}\n    x: {x}\n    y: {y}\n")
+        else:
+            chunk.append(f"  - name: {name}\n    x: {x}\n    y: {y}\n")
+        if len(chunk) >= 10000:
+            yield "".join(chunk)
+            chunk = []
+    if chunk:
+        yield "".join(chunk)
+
+
+def regular(out, args):
+    out.write(HEADER)
+    for text in points(args.points, args.label_length, args.alias_share, args.merge_share, args.seed):
+        out.write(text)
+
+
+def nesting(out, args):
+    """Flow sequences nested `depth` levels deep as the whole document."""
+    out.write("[" * args.depth + "]" * args.depth + "\n")
+
+
+def alias_limit_count():
+    """The fewest aliases of one point after which decoding stops for excessive aliasing.
+
+    Counts the nodes the way the decoder does: the document, the root mapping,
+    the key "points" and its list, then the anchored point (a mapping, three
+    keys, three values); each alias is one node of its own plus the seven it
+    leads to, which count as aliased.
+    """
+    decoded, aliased, count = 4 + 7, 0, 0
+    while True:
+        count += 1
+        for step in range(8):
+            decoded += 1
+            if step > 0:
+                aliased += 1
+            if aliased > 100 and decoded > 1000 and aliased / decoded > allowed_alias_share(decoded):
+                return count
+
+
+def aliases(out, args):
+    """A list of aliases of one point, just long enough to pass the aliasing limit."""
+    out.write("points:\n  - &p\n    name: P0000001\n    x: 123\n    y: 456\n")
+    count = alias_limit_count() + args.alias_extra
+    line = "  - *p\n"
+    for start in range(0, count, 10000):
+        out.write(line * min(10000, count - start))
+
+
+def scalar(out, args):
+    """One point whose name is a single plain scalar of `scalar_mib` MiB."""
+    out.write(HEADER)
+    size = int(args.scalar_mib * 1024 * 1024)
+    block = "abcdefghijklmnopqrstuvwxyz" * 40000
+    out.write("  - name: ")
+    while size > 0:
+        piece = block[:size]
+        out.write(piece)
+        size -= len(piece)
+    out.write("\n    x: 123\n    y: 456\n")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("-o", "--output", help="file to write (default: standard output)")
+    parser.add_argument("-n", "--points", type=int, default=1000, help="number of points")
+    parser.add_argument("--label-length", type=int, default=8, help="length of each point name")
+    parser.add_argument("--alias-share", type=float, default=0.0,
+                        help="share of points written as an alias of an earlier point")
+    parser.add_argument("--merge-share", type=float, default=0.0,
+                        help="share of points written as a merge of an earlier point plus a name")
+    parser.add_argument("--seed", type=int, default=1, help="seed of the coordinates and choices")
+    parser.add_argument("--hostile", choices=["nesting", "aliases", "scalar"],
+                        help="write a hostile case instead of a point list")
+    parser.add_argument("--depth", type=int, default=10000, help="nesting: levels of flow sequences")
+    parser.add_argument("--alias-extra", type=int, default=0,
+                        help="aliases: this many aliases beyond the first that passes the limit")
+    parser.add_argument("--scalar-mib", type=float, default=50, help="scalar: size of the name in MiB")
+    args = parser.parse_args()
+
+    write = {"nesting": nesting, "aliases": aliases, "scalar": scalar}.get(args.hostile, regular)
+    if args.output:
+        with open(args.output, "w", encoding="utf-8", newline="\n") as out:
+            write(out, args)
+    else:
+        write(sys.stdout, args)
+
+
+if __name__ == "__main__":
+    main()

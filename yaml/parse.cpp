@@ -78,18 +78,23 @@ class Parser {
   Source source_;
 };
 
-class Token {
+// Owns a libyaml token or event, deleting it when it goes out of scope.
+template <class T, void (*destroy)(T*)>
+class Owned {
  public:
-  Token() = default;
-  ~Token() { yaml_token_delete(&token_); }
-  Token(const Token&) = delete;
-  Token& operator=(const Token&) = delete;
-  yaml_token_t* get() { return &token_; }
-  const yaml_token_t& operator*() const { return token_; }
+  Owned() = default;
+  ~Owned() { destroy(&value_); }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  T* get() { return &value_; }
+  const T& operator*() const { return value_; }
 
  private:
-  yaml_token_t token_{};
+  T value_{};
 };
+
+using Token = Owned<yaml_token_t, yaml_token_delete>;
+using Event = Owned<yaml_event_t, yaml_event_delete>;
 
 // Only YAML 1.1 is read. libyaml also takes 1.2, and reports nothing until the
 // document starts, so the directives are scanned on their own first; any
@@ -115,19 +120,6 @@ std::optional<std::string> checkVersion(std::string_view content) {
     }
   }
 }
-
-class Event {
- public:
-  Event() = default;
-  ~Event() { yaml_event_delete(&event_); }
-  Event(const Event&) = delete;
-  Event& operator=(const Event&) = delete;
-  yaml_event_t* get() { return &event_; }
-  const yaml_event_t& operator*() const { return event_; }
-
- private:
-  yaml_event_t event_{};
-};
 
 }  // namespace
 

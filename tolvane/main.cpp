@@ -16,10 +16,10 @@ int main(int argc, char** argv) {
   tolvane::handleCliFlags();
   if (tolvane::helpFlag) {
     tolvane::writeAll(1, tolvane::helpText);
-    return static_cast<int>(tolvane::ExitStatus::success);
+    return tolvane::exitCode(tolvane::ExitStatus::success);
   }
   tolvane::config cfg;
   if (auto error = tolvane::loadYAMLConfig(cfg)) tolvane::fatal(*error);
   if (auto error = tolvane::drawCompass(cfg)) tolvane::fatal(*error);
-  return static_cast<int>(tolvane::ExitStatus::success);
+  return tolvane::exitCode(tolvane::ExitStatus::success);
 }

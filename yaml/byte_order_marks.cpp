@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "yaml/escapes.h"
+
 namespace yaml {
 namespace {
 
@@ -18,7 +20,7 @@ void replaceAll(std::string& text, std::string_view from, std::string_view to) {
 
 std::optional<std::string> hideInnerByteOrderMarks(std::string_view content) {
   if (content.find(mark, 1) == std::string_view::npos) return std::nullopt;
-  if (content.starts_with("\xFE\xFF") || content.starts_with("\xFF\xFE")) return std::nullopt;
+  if (isUtf16(content)) return std::nullopt;
   if (content.find(standIn) != std::string_view::npos) return std::nullopt;
   if (content.find("\\u") != std::string_view::npos || content.find("\\U") != std::string_view::npos)
     return std::nullopt;

@@ -1,3 +1,4 @@
+// escapeContent: UTF-8 decoded byte by byte, markup and controls replaced, unchanged runs written whole.
 #include "svg/escape.h"
 
 #include <array>

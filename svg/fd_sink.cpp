@@ -1,3 +1,4 @@
+// The buffered descriptor sink: one large buffer, short writes and EINTR retried, the first error kept.
 #include "svg/fd_sink.h"
 
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// The %g form of a double, laid out from the shortest round-trip digits of std::to_chars.
 #include "svg/format_double.h"
 
 #include <charconv>

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -169,6 +170,27 @@ TEST_F(Binary, ConfigurationFromPipesAndFilesWithoutSize) {
   EXPECT_EQ(proc.status, 1);
   EXPECT_EQ(fatalMessage(proc.err).substr(0, 36 + version.size()),
             "loadYAMLConfig: unable to unmarshal " + version);
+}
+
+TEST_F(Binary, ConfigurationChangingWhileReadEndsCleanly) {
+  std::string yaml = "width: 600\npoints:\n";
+  for (int i = 0; i < 20000; ++i) yaml += "  - {name: p, x: 1, y: 2}\n";
+  const fs::path path = file("tolvane.yml", yaml);
+  std::atomic<bool> done = false;
+  // Grows and shrinks the file for as long as the runs last.
+  std::thread changer([&] {
+    for (std::size_t size = 0; !done; size = (size + 4093) % yaml.size()) {
+      fs::resize_file(path, size);
+      std::ofstream(path, std::ios::app) << yaml.substr(0, yaml.size() - size);
+    }
+  });
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    Outcome r = run({});
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+  }
+  done = true;
+  changer.join();
 }
 
 TEST_F(Binary, MillionPointsDrawInOrder) {

@@ -3,7 +3,6 @@
 
 #include "tolvane/config.h"
 #include "yaml/decode.h"
-#include "yaml/parse.h"
 
 namespace tolvane {
 namespace {
@@ -39,9 +38,7 @@ const yaml::Type configType = yaml::recordType<config>("tolvane::config", config
 }  // namespace
 
 std::optional<std::string> decodeConfig(std::string_view content, config& out) {
-  yaml::Tree tree;
-  auto error = yaml::parseFirstDocument(content, tree);
-  if (!error) error = yaml::decode(tree, configType, &out);
+  auto error = yaml::decodeDocument(content, configType, &out);
   if (error) out = config{};
   return error;
 }

@@ -1,14 +1,18 @@
 // The strict decoder: record mapping, merge keys, aliases with their limits, value errors.
 // It keeps its own stack of open collections, so that nesting and chains of
 // merges through aliases, which documents can make as deep as they are long,
-// never deepen the call stack.
+// never deepen the call stack; and it can wait at any step for nodes not yet
+// built, so that it decodes a document while it is parsed, dropping the list
+// items it is done with.
 #include "yaml/decode.h"
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "yaml/parse.h"
 #include "yaml/scalar.h"
+#include "yaml/tree.h"
 
 namespace yaml {
 
@@ -46,19 +50,29 @@ struct Frame {
   std::size_t base;      // merge: where its items start in mergeItems_
   const Type* type;
   void* dest;
+  bool pending = false;  // record, list: the child at cursor is dealt with; pass it once built
 };
+
+enum class Step { progress, wait, stop };
 
 class Decoder {
  public:
-  explicit Decoder(const Tree& tree) : tree_(tree) {}
+  // `tree` may still be growing; list items decoded at its end are dropped.
+  Decoder(Tree& tree, const Type& type, void* dest) : tree_(tree), type_(type), dest_(dest) {}
 
-  std::optional<std::string> run(const Type& type, void* value);
+  // Decodes as far as the nodes built so far allow; false once decoding stopped.
+  bool advance();
+  // The reader's message, once the whole tree has been advanced over.
+  std::optional<std::string> result() const;
 
  private:
   // Each returns false when decoding must stop at once (stop_ holds why).
   bool begin(std::uint32_t index, const Type& type, void* dest);
-  bool step();
-  bool stepRecord(Frame& frame);
+  Step step();
+  Step stepRecord(Frame& frame);
+  Step stepList(Frame& frame);
+  // Moves a frame past its pending child once that is built; false while it is not.
+  bool passPending(Frame& frame);
   bool beginMerge(std::uint32_t index, const Type& type, void* dest);
   bool scalar(std::uint32_t index, const Type& type, void* dest);
   // Decodes a key as text, which may point into `scalarValue`; `skip` is set
@@ -75,7 +89,11 @@ class Decoder {
     return tree_.node(tree_.resolveAlias(index)).kind == NodeKind::Mapping;
   }
 
-  const Tree& tree_;
+  Tree& tree_;
+  const Type& type_;
+  void* dest_;
+  bool started_ = false;
+  bool stopped_ = false;
   std::uint64_t decoded_ = 0;
   std::uint64_t aliased_ = 0;
   unsigned aliasDepth_ = 0;
@@ -88,12 +106,24 @@ class Decoder {
   std::string stop_;
 };
 
-std::optional<std::string> Decoder::run(const Type& type, void* dest) {
-  if (tree_.empty()) return std::nullopt;
-  const std::uint32_t root = 1;
-  bool completed = visit() && begin(root, type, dest);
-  while (completed && !stack_.empty()) completed = step();
-  if (!completed) return "yaml: " + stop_;
+bool Decoder::advance() {
+  if (stopped_) return false;
+  if (!started_) {
+    const std::uint32_t root = 1;  // the document's only child
+    if (tree_.size() <= root) return true;
+    started_ = true;
+    stopped_ = !(visit() && begin(root, type_, dest_));
+  }
+  while (!stopped_ && !stack_.empty()) {
+    const Step outcome = step();
+    if (outcome == Step::wait) break;
+    stopped_ = outcome == Step::stop;
+  }
+  return !stopped_;
+}
+
+std::optional<std::string> Decoder::result() const {
+  if (stopped_) return "yaml: " + stop_;
   if (errors_.empty()) return std::nullopt;
   std::string message = "yaml: unmarshal errors:";
   for (const auto& error : errors_) {
@@ -118,7 +148,10 @@ bool Decoder::visit() {
 }
 
 void Decoder::push(Frame frame) {
-  if (!active_.empty() && frame.kind != Frame::Kind::aliasEnd) active_[frame.node] = true;
+  if (!active_.empty() && frame.kind != Frame::Kind::aliasEnd) {
+    if (frame.node >= active_.size()) active_.resize(tree_.size());
+    active_[frame.node] = true;
+  }
   stack_.push_back(frame);
 }
 
@@ -137,7 +170,7 @@ bool Decoder::enterAlias(std::uint32_t alias) {
       if (frame.kind != Frame::Kind::aliasEnd) active_[frame.node] = true;
   }
   std::uint32_t target = tree_.node(alias).a;
-  if (active_[target])
+  if (target < active_.size() && active_[target])
     return stop("anchor '" + std::string(tree_.aliasName(tree_.node(alias))) +
                 "' value contains itself");
   ++aliasDepth_;
@@ -174,9 +207,11 @@ bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
     case NodeKind::Sequence:
       if (type.kind == TypeKind::List) {
         type.reset(dest);
-        std::size_t count = 0;
-        for (std::uint32_t item = index + 1; item < node.a; item = tree_.skip(item)) ++count;
-        type.reserve(dest, count);
+        if (tree_.complete(index)) {
+          std::size_t count = 0;
+          for (std::uint32_t item = index + 1; item < node.a; item = tree_.skip(item)) ++count;
+          type.reserve(dest, count);
+        }
         push({Frame::Kind::list, index, index + 1, 0, 0, &type, dest});
         return true;
       }
@@ -191,55 +226,90 @@ bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
   return true;
 }
 
-bool Decoder::step() {
+Step Decoder::step() {
   Frame& frame = stack_.back();
   switch (frame.kind) {
     case Frame::Kind::aliasEnd:
       pop();
-      return true;
-    case Frame::Kind::list: {
-      if (frame.cursor >= tree_.node(frame.node).a) {
-        pop();
-        return true;
-      }
-      const std::uint32_t item = frame.cursor;
-      frame.cursor = tree_.skip(item);
-      const Type& element = *frame.type->element;
-      return begin(item, element, frame.type->append(frame.dest));
-    }
+      return Step::progress;
+    case Frame::Kind::list:
+      return stepList(frame);
     case Frame::Kind::merge: {
       if (frame.cursor == 0) {
         pop();
-        return true;
+        return Step::progress;
       }
       // Items merge from the last to the first, so earlier ones win.
       const std::uint32_t item = mergeItems_[frame.base + --frame.cursor];
-      if (!isMap(item)) return stop("map merge requires map or sequence of maps as the value");
-      return begin(item, *frame.type, frame.dest);
+      if (!isMap(item)) {
+        stop("map merge requires map or sequence of maps as the value");
+        return Step::stop;
+      }
+      return begin(item, *frame.type, frame.dest) ? Step::progress : Step::stop;
     }
     case Frame::Kind::record:
       return stepRecord(frame);
   }
+  return Step::progress;
+}
+
+bool Decoder::passPending(Frame& frame) {
+  if (!frame.pending) return true;
+  if (!tree_.complete(frame.cursor)) return false;
+  frame.cursor = tree_.skip(frame.cursor);
+  frame.pending = false;
   return true;
 }
 
-bool Decoder::stepRecord(Frame& frame) {
-  const std::uint32_t keyIndex = frame.cursor;
-  if (keyIndex >= tree_.node(frame.node).a) {
-    pop();
-    return true;
+Step Decoder::stepList(Frame& frame) {
+  const std::uint32_t item = frame.cursor;
+  if (frame.pending) {
+    if (!passPending(frame)) return Step::wait;
+    // An item just built and decoded, that no alias can reach, is not needed again.
+    if (tree_.node(frame.node).a == 0 && frame.cursor == tree_.size() && tree_.dropFrom(item))
+      frame.cursor = item;
   }
+  const std::uint32_t end = tree_.node(frame.node).a;
+  if (end != 0 && frame.cursor >= end) {
+    pop();
+    return Step::progress;
+  }
+  if (frame.cursor >= tree_.size()) return Step::wait;
+  frame.pending = true;
+  const Type& element = *frame.type->element;
+  return begin(frame.cursor, element, frame.type->append(frame.dest)) ? Step::progress
+                                                                     : Step::stop;
+}
+
+Step Decoder::stepRecord(Frame& frame) {
+  if (!passPending(frame)) return Step::wait;
+  const std::uint32_t keyIndex = frame.cursor;
+  const std::uint32_t end = tree_.node(frame.node).a;
+  if (end != 0 && keyIndex >= end) {
+    pop();
+    return Step::progress;
+  }
+  // Nothing is visited until the key is whole and its value has begun.
+  if (keyIndex >= tree_.size() || !tree_.complete(keyIndex)) return Step::wait;
   const std::uint32_t valueIndex = tree_.skip(keyIndex);
-  frame.cursor = tree_.skip(valueIndex);
+  if (valueIndex >= tree_.size()) return Step::wait;
   const Type& type = *frame.type;
   void* dest = frame.dest;
-  if (isMergeKey(keyIndex)) return beginMerge(valueIndex, type, dest);
+  if (isMergeKey(keyIndex)) {
+    if (tree_.node(valueIndex).kind == NodeKind::Sequence && !tree_.complete(valueIndex))
+      return Step::wait;
+    frame.cursor = valueIndex;
+    frame.pending = true;
+    return beginMerge(valueIndex, type, dest) ? Step::progress : Step::stop;
+  }
 
   bool skip = false;
   std::string_view name;
   ScalarValue keyValue;
-  if (!key(keyIndex, name, keyValue, skip)) return false;
-  if (skip) return true;
+  if (!key(keyIndex, name, keyValue, skip)) return Step::stop;
+  frame.cursor = valueIndex;
+  frame.pending = true;
+  if (skip) return Step::progress;
   const std::uint32_t line = tree_.node(keyIndex).line;
   for (std::size_t i = 0; i < type.fields.size(); ++i) {
     const Field& field = type.fields[i];
@@ -248,14 +318,14 @@ bool Decoder::stepRecord(Frame& frame) {
     if (frame.seen & bit) {
       errors_.push_back("line " + std::to_string(line) + ": field " + std::string(name) +
                         " already set in type " + std::string(type.name));
-      return true;
+      return Step::progress;
     }
     frame.seen |= bit;
-    return begin(valueIndex, *field.type, field.access(dest));
+    return begin(valueIndex, *field.type, field.access(dest)) ? Step::progress : Step::stop;
   }
   errors_.push_back("line " + std::to_string(line) + ": field " + std::string(name) +
                     " not found in type " + std::string(type.name));
-  return true;
+  return Step::progress;
 }
 
 bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
@@ -363,10 +433,36 @@ bool Decoder::key(std::uint32_t index, std::string_view& text, ScalarValue& scal
   return ok;
 }
 
+// Decodes each event's nodes as soon as they are built.
+class FollowingDecoder final : public TreeListener {
+ public:
+  FollowingDecoder(Tree& tree, const Type& type, void* value)
+      : tree_(tree), type_(type), value_(value) {}
+
+  void restart() override {
+    type_.reset(value_);
+    decoder_.emplace(tree_, type_, value_);
+  }
+  void grown() override { decoder_->advance(); }
+  std::optional<std::string> result() const {
+    return decoder_ ? decoder_->result() : std::nullopt;
+  }
+
+ private:
+  Tree& tree_;
+  const Type& type_;
+  void* value_;
+  std::optional<Decoder> decoder_;
+};
+
 }  // namespace
 
-std::optional<std::string> decode(const Tree& tree, const Type& type, void* value) {
-  return Decoder(tree).run(type, value);
+std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value) {
+  Tree tree;
+  FollowingDecoder decoder(tree, type, value);
+  // A syntax error anywhere in the document is reported alone, whatever was decoded.
+  if (auto error = parseFirstDocument(content, tree, &decoder)) return error;
+  return decoder.result();
 }
 
 }  // namespace yaml

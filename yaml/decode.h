@@ -3,15 +3,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "yaml/schema.h"
-#include "yaml/tree.h"
 
 namespace yaml {
 
-// Decodes the tree's document into `value` (of type `type`, already zero).
-// Returns the reader's message on failure: a stop-at-once message, or the
-// error list "yaml: unmarshal errors:\n  ..." of every value error.
-std::optional<std::string> decode(const Tree& tree, const Type& type, void* value);
+// Reads the first document of `content` into `value` (of type `type`),
+// decoding while it is parsed. Returns the reader's message on failure: a
+// syntax error, a stop-at-once message, or the error list
+// "yaml: unmarshal errors:\n  ..." of every value error.
+std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value);
 
 }  // namespace yaml

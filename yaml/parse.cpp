@@ -125,7 +125,7 @@ std::optional<std::string> checkVersion(std::string_view content) {
 
 class TreeBuilder {
  public:
-  explicit TreeBuilder(Tree& tree) : tree_(tree) {}
+  TreeBuilder(Tree& tree, TreeListener* listener) : tree_(tree), listener_(listener) {}
 
   std::optional<std::string> build(std::string_view content);
 
@@ -149,6 +149,8 @@ class TreeBuilder {
   };
 
   Tree& tree_;
+  TreeListener* listener_;
+  bool following_ = false;  // the listener follows each event
   std::vector<Open> open_;  // the document and the collections not yet ended
   std::size_t flowLevels_ = 0;
   std::size_t blockLevels_ = 0;
@@ -168,6 +170,7 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
     source = std::move(*hidden);
     content = source;
   }
+  following_ = listener_ && !hidden;
   for (int rewrites = 0;; ++rewrites) {
     std::optional<std::string> rewritten;
     auto error = parse(content, rewritten);
@@ -179,6 +182,11 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
     if (hidden) {
       restoreByteOrderMarks(tree_.arena_);
       if (error) restoreByteOrderMarks(*error);
+      // Texts are read only once their marks are back.
+      if (!error && listener_) {
+        listener_->restart();
+        listener_->grown();
+      }
     }
     return error;
   }
@@ -188,6 +196,7 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
 std::optional<std::string> TreeBuilder::parse(std::string_view content,
                                               std::optional<std::string>& rewritten) {
   tree_ = Tree{};
+  if (following_) listener_->restart();
   open_.clear();
   flowLevels_ = blockLevels_ = 0;
   anchors_.clear();
@@ -214,6 +223,7 @@ std::optional<std::string> TreeBuilder::parse(std::string_view content,
       return libyamlError(failed);
     }
     if (auto error = handle(*event)) return error;
+    if (following_) listener_->grown();
   }
   return std::nullopt;
 }
@@ -298,7 +308,10 @@ std::uint32_t TreeBuilder::store(std::string_view text, bool terminate) {
 }
 
 void TreeBuilder::annotate(std::uint32_t index, const yaml_char_t* anchor, const yaml_char_t* tag) {
-  if (anchor) anchors_[reinterpret_cast<const char*>(anchor)] = index;
+  if (anchor) {
+    anchors_[reinterpret_cast<const char*>(anchor)] = index;
+    tree_.keptBelow_ = index + 1;
+  }
   if (tag) {
     tree_.nodes_[index].tagged = true;
     tree_.tags_.emplace_back(index, store(reinterpret_cast<const char*>(tag), true));
@@ -332,8 +345,9 @@ void TreeBuilder::close() {
   open_.pop_back();
 }
 
-std::optional<std::string> parseFirstDocument(std::string_view content, Tree& tree) {
-  return TreeBuilder(tree).build(content);
+std::optional<std::string> parseFirstDocument(std::string_view content, Tree& tree,
+                                              TreeListener* listener) {
+  return TreeBuilder(tree, listener).build(content);
 }
 
 }  // namespace yaml

@@ -12,8 +12,20 @@ namespace yaml {
 // Flow collections, or block indentation levels, nested deeper than this stop the parse.
 inline constexpr std::size_t maxDepth = 10000;
 
-// Builds `tree` from the first document of `content`. On failure returns the
-// whole message ("yaml: line 3: did not find expected key") and leaves `tree` unspecified.
-std::optional<std::string> parseFirstDocument(std::string_view content, Tree& tree);
+// Follows a tree while it is built, to decode it at the same time.
+class TreeListener {
+ public:
+  virtual ~TreeListener() = default;
+  // A parse starts, or starts over: the tree is empty.
+  virtual void restart() = 0;
+  // The tree has grown by an event's worth of nodes.
+  virtual void grown() = 0;
+};
+
+// Builds `tree` from the first document of `content`, telling `listener` as
+// it grows. On failure returns the whole message ("yaml: line 3: did not find
+// expected key") and leaves `tree` unspecified.
+std::optional<std::string> parseFirstDocument(std::string_view content, Tree& tree,
+                                              TreeListener* listener = nullptr);
 
 }  // namespace yaml

@@ -25,4 +25,11 @@ std::uint32_t Tree::skip(std::uint32_t index) const {
   return index + 1;
 }
 
+bool Tree::dropFrom(std::uint32_t from) {
+  if (from < keptBelow_) return false;
+  nodes_.resize(from);
+  while (!tags_.empty() && tags_.back().first >= from) tags_.pop_back();
+  return true;
+}
+
 }  // namespace yaml

@@ -39,8 +39,18 @@ class Tree {
   // The explicit tag as libyaml resolved it ("tag:yaml.org,2002:int", "!foo"); empty when none.
   std::string_view tag(std::uint32_t index) const;
 
-  // Index past `index` and all its descendants: the next sibling.
+  // Index past `index` and all its descendants: the next sibling. Only for complete nodes.
   std::uint32_t skip(std::uint32_t index) const;
+  // Whether all of the node has been built: a collection once its end was read.
+  bool complete(std::uint32_t index) const {
+    const Node& n = nodes_[index];
+    return (n.kind != NodeKind::Mapping && n.kind != NodeKind::Sequence &&
+            n.kind != NodeKind::Document) ||
+           n.a != 0;
+  }
+  // Drops the last nodes, from `from` on, while the tree is being built and
+  // decoded at once, when no alias can lead to them; false when one could.
+  bool dropFrom(std::uint32_t from);
   // Index of the anchored node an alias leads to; the node itself otherwise.
   std::uint32_t resolveAlias(std::uint32_t index) const {
     return nodes_[index].kind == NodeKind::Alias ? nodes_[index].a : index;
@@ -51,6 +61,7 @@ class Tree {
   std::vector<Node> nodes_;
   std::string arena_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> tags_;  // node index, arena offset
+  std::uint32_t keptBelow_ = 0;  // one past the last node with an anchor
 };
 
 }  // namespace yaml

@@ -214,15 +214,19 @@ std::optional<std::string> TreeBuilder::parse(std::string_view content,
 
   Parser parser(content);
   while (!finished_) {
-    Event event;
-    if (!yaml_parser_parse(parser.get(), event.get())) {
-      const yaml_parser_t& failed = *parser.get();
-      if (offsets_ && failed.error == YAML_SCANNER_ERROR &&
-          std::string_view(failed.problem) == "found unknown escape character")
-        rewritten = rewriteApostropheEscapes(content, ByteOffsets(content).at(failed.problem_mark.index));
-      return libyamlError(failed);
+    {
+      Event event;
+      if (!yaml_parser_parse(parser.get(), event.get())) {
+        const yaml_parser_t& failed = *parser.get();
+        if (offsets_ && failed.error == YAML_SCANNER_ERROR &&
+            std::string_view(failed.problem) == "found unknown escape character")
+          rewritten =
+              rewriteApostropheEscapes(content, ByteOffsets(content).at(failed.problem_mark.index));
+        return libyamlError(failed);
+      }
+      if (auto error = handle(*event)) return error;
     }
-    if (auto error = handle(*event)) return error;
+    // The event is gone by now: a long text is not held three times over.
     if (following_) listener_->grown();
   }
   return std::nullopt;

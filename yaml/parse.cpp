@@ -146,11 +146,15 @@ class TreeBuilder {
     Level level;         // the nesting it added to
     bool blockMapping;
     std::size_t column;  // where it starts
+    bool mapping = false;
+    std::uint32_t children = 0;
   };
 
   Tree& tree_;
   TreeListener* listener_;
   bool following_ = false;  // the listener follows each event
+  bool addedKey_ = false;   // the last node added is a mapping key
+  bool lastEventWasLeaf_ = false;  // a scalar or an alias
   std::vector<Open> open_;  // the document and the collections not yet ended
   std::size_t flowLevels_ = 0;
   std::size_t blockLevels_ = 0;
@@ -226,8 +230,9 @@ std::optional<std::string> TreeBuilder::parse(std::string_view content,
       }
       if (auto error = handle(*event)) return error;
     }
-    // The event is gone by now: a long text is not held three times over.
-    if (following_) listener_->grown();
+    // The event is gone by now: a long text is not held three times over. A
+    // key alone, scalar or alias, lets decoding go no further: its value is next.
+    if (following_ && !(addedKey_ && lastEventWasLeaf_)) listener_->grown();
   }
   return std::nullopt;
 }
@@ -245,6 +250,7 @@ std::optional<std::string> TreeBuilder::checkEscapes(const yaml_event_t& scalar)
 }
 
 std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
+  lastEventWasLeaf_ = event.type == YAML_SCALAR_EVENT || event.type == YAML_ALIAS_EVENT;
   switch (event.type) {
     case YAML_STREAM_END_EVENT:
       finished_ = true;
@@ -297,6 +303,11 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
 
 std::uint32_t TreeBuilder::add(NodeKind kind, const yaml_mark_t& mark) {
   auto index = static_cast<std::uint32_t>(tree_.nodes_.size());
+  if (!open_.empty()) {
+    Open& parent = open_.back();
+    addedKey_ = parent.mapping && parent.children % 2 == 0;
+    ++parent.children;
+  }
   Node node;
   node.kind = kind;
   node.line = lineOf(mark);
@@ -337,7 +348,8 @@ std::optional<std::string> TreeBuilder::open(NodeKind kind, bool flow, const yam
                               "exceeded max depth of " + std::to_string(maxDepth));
   std::uint32_t index = add(kind, event.start_mark);
   annotate(index, anchor, tag);
-  open_.push_back({index, level, !flow && kind == NodeKind::Mapping, column});
+  open_.push_back({index, level, !flow && kind == NodeKind::Mapping, column,
+                   kind == NodeKind::Mapping});
   return std::nullopt;
 }
 

@@ -85,6 +85,11 @@ class Decoder {
   void pop();
   void typeError(std::uint32_t index, std::string_view tag, const Type& type);
   bool isMergeKey(std::uint32_t index) const;
+  // A mapping's or list's tag in value errors: its explicit tag, or !!map, !!seq.
+  std::string collectionTag(std::uint32_t index) const {
+    if (tree_.node(index).tagged) return shortTag(tree_.tag(index));
+    return tree_.node(index).kind == NodeKind::Mapping ? "!!map" : "!!seq";
+  }
   bool isMap(std::uint32_t index) const {
     return tree_.node(tree_.resolveAlias(index)).kind == NodeKind::Mapping;
   }
@@ -202,7 +207,7 @@ bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
         push({Frame::Kind::record, index, index + 1, 0, 0, &type, dest});
         return true;
       }
-      typeError(index, node.tagged ? shortTag(tree_.tag(index)) : "!!map", type);
+      typeError(index, collectionTag(index), type);
       return true;
     case NodeKind::Sequence:
       if (type.kind == TypeKind::List) {
@@ -215,7 +220,7 @@ bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
         push({Frame::Kind::list, index, index + 1, 0, 0, &type, dest});
         return true;
       }
-      typeError(index, node.tagged ? shortTag(tree_.tag(index)) : "!!seq", type);
+      typeError(index, collectionTag(index), type);
       return true;
     case NodeKind::Scalar:
       return scalar(index, type, dest);
@@ -343,23 +348,6 @@ bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
 }
 
 bool Decoder::scalar(std::uint32_t index, const Type& type, void* dest) {
-  // Untagged scalars, nearly all of them, need no ScalarValue unless they fail.
-  if (const Node& node = tree_.node(index); !node.tagged) {
-    const std::string_view text = tree_.text(node);
-    const Resolved resolved = node.plain ? resolveScalar(text) : Resolved{};
-    if (resolved.reading == Reading::Null) {
-      type.reset(dest);
-      return true;
-    }
-    if (type.kind == TypeKind::Text) {
-      static_cast<std::string*>(dest)->assign(text);
-      return true;
-    }
-    if (type.kind == TypeKind::Int64 && resolved.reading == Reading::Int) {
-      *static_cast<std::int64_t*>(dest) = resolved.integer;
-      return true;
-    }
-  }
   ScalarValue scalarValue;
   if (auto error = interpretScalar(tree_, index, scalarValue)) return stop(std::move(*error));
   const Resolved& resolved = scalarValue.resolved;
@@ -411,23 +399,12 @@ bool Decoder::key(std::uint32_t index, std::string_view& text, ScalarValue& scal
   const Node& node = tree_.node(index);
   bool ok = true;
   if (node.kind != NodeKind::Scalar) {
-    typeError(index,
-              node.tagged ? shortTag(tree_.tag(index))
-                          : (node.kind == NodeKind::Mapping ? "!!map" : "!!seq"),
-              textType);
+    typeError(index, collectionTag(index), textType);
     skip = true;
-  } else if (!node.tagged) {
-    // The untagged reading, without the tag that only value errors need.
-    text = tree_.text(node);
-    if (node.plain && resolveScalar(text).reading == Reading::Null) text = {};
+  } else if (auto error = interpretScalar(tree_, index, scalarValue)) {
+    ok = stop(std::move(*error));
   } else {
-    if (auto error = interpretScalar(tree_, index, scalarValue)) {
-      ok = stop(std::move(*error));
-    } else if (scalarValue.resolved.reading == Reading::Null) {
-      text = {};
-    } else {
-      text = scalarValue.text;
-    }
+    text = scalarValue.resolved.reading == Reading::Null ? std::string_view{} : scalarValue.text;
   }
   if (throughAlias) --aliasDepth_;
   return ok;

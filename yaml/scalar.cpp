@@ -2,7 +2,6 @@
 #include "yaml/scalar.h"
 
 namespace yaml {
-namespace {
 
 std::string_view readingTag(Reading reading) {
   switch (reading) {
@@ -16,6 +15,8 @@ std::string_view readingTag(Reading reading) {
   }
   return "!!str";
 }
+
+namespace {
 
 // Whether a reading satisfies a standard tag; an integer tagged float becomes a float.
 bool agrees(std::string_view tagName, Resolved& resolved) {
@@ -45,15 +46,9 @@ std::string shortTag(std::string_view tag) {
   return std::string(tag);
 }
 
-std::optional<std::string> interpretScalar(const Tree& tree, std::uint32_t index,
-                                           ScalarValue& out) {
-  const Node& node = tree.node(index);
-  out.text = tree.text(node);
-  if (!node.tagged) {
-    if (node.plain) out.resolved = resolveScalar(out.text);
-    out.tag = readingTag(out.resolved.reading);
-    return std::nullopt;
-  }
+std::optional<std::string> interpretTaggedScalar(const Tree& tree, std::uint32_t index,
+                                                 ScalarValue& out) {
+  out.text = tree.text(tree.node(index));
   std::string_view tag = tree.tag(index);
   if (!tag.starts_with(standardTagPrefix)) {
     out.tag = tag;

@@ -25,9 +25,24 @@ struct ScalarValue {
   std::string tagStorage;
 };
 
+// "!!int" and so on: the tag that names a reading in messages.
+std::string_view readingTag(Reading reading);
+
+// Reads the scalar at `index`, which carries an explicit tag.
+std::optional<std::string> interpretTaggedScalar(const Tree& tree, std::uint32_t index,
+                                                 ScalarValue& out);
+
 // Reads the scalar at `index`. Returns the stop message (without "yaml: ")
-// when its tag disagrees with its text or its base64 data is invalid.
-std::optional<std::string> interpretScalar(const Tree& tree, std::uint32_t index,
-                                           ScalarValue& out);
+// when its tag disagrees with its text or its base64 data is invalid. The
+// untagged case, nearly every scalar, is kept inline.
+inline std::optional<std::string> interpretScalar(const Tree& tree, std::uint32_t index,
+                                                  ScalarValue& out) {
+  const Node& node = tree.node(index);
+  if (node.tagged) return interpretTaggedScalar(tree, index, out);
+  out.text = tree.text(node);
+  if (node.plain) out.resolved = resolveScalar(out.text);
+  out.tag = readingTag(out.resolved.reading);
+  return std::nullopt;
+}
 
 }  // namespace yaml

@@ -139,12 +139,13 @@ class TreeBuilder {
   std::optional<std::string> open(NodeKind kind, bool flow, const yaml_event_t& event,
                                   const yaml_char_t* anchor, const yaml_char_t* tag);
   void close();
+  // Whether the node just added is a key of the mapping it is in.
+  bool addedKey() const { return open_.back().mapping && open_.back().children % 2 == 1; }
 
   enum class Level : std::uint8_t { none, flow, block };
   struct Open {
     std::uint32_t index;
     Level level;         // the nesting it added to
-    bool blockMapping;
     std::size_t column;  // where it starts
     bool mapping = false;
     std::uint32_t children = 0;
@@ -153,8 +154,7 @@ class TreeBuilder {
   Tree& tree_;
   TreeListener* listener_;
   bool following_ = false;  // the listener follows each event
-  bool addedKey_ = false;   // the last node added is a mapping key
-  bool lastEventWasLeaf_ = false;  // a scalar or an alias
+  bool loneKey_ = false;    // the last event was a scalar or alias key, its value not yet read
   std::vector<Open> open_;  // the document and the collections not yet ended
   std::size_t flowLevels_ = 0;
   std::size_t blockLevels_ = 0;
@@ -232,7 +232,7 @@ std::optional<std::string> TreeBuilder::parse(std::string_view content,
     }
     // The event is gone by now: a long text is not held three times over. A
     // key alone, scalar or alias, lets decoding go no further: its value is next.
-    if (following_ && !(addedKey_ && lastEventWasLeaf_)) listener_->grown();
+    if (following_ && !loneKey_) listener_->grown();
   }
   return std::nullopt;
 }
@@ -250,13 +250,13 @@ std::optional<std::string> TreeBuilder::checkEscapes(const yaml_event_t& scalar)
 }
 
 std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
-  lastEventWasLeaf_ = event.type == YAML_SCALAR_EVENT || event.type == YAML_ALIAS_EVENT;
+  loneKey_ = false;
   switch (event.type) {
     case YAML_STREAM_END_EVENT:
       finished_ = true;
       break;
     case YAML_DOCUMENT_START_EVENT:
-      open_.push_back({add(NodeKind::Document, event.start_mark), Level::none, false, 0});
+      open_.push_back({add(NodeKind::Document, event.start_mark), Level::none, 0});
       break;
     case YAML_DOCUMENT_END_EVENT:
       close();
@@ -282,6 +282,7 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
       node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
       // Most scalars carry neither anchor nor tag, and most files no escape.
       if (scalar.anchor || scalar.tag) annotate(index, scalar.anchor, scalar.tag);
+      loneKey_ = addedKey();
       if (offsets_) return checkEscapes(event);
       break;
     }
@@ -292,6 +293,7 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
       std::uint32_t index = add(NodeKind::Alias, event.start_mark);
       tree_.nodes_[index].a = found->second;
       tree_.nodes_[index].b = store(name, true);
+      loneKey_ = addedKey();
       break;
     }
     case YAML_STREAM_START_EVENT:
@@ -303,11 +305,7 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
 
 std::uint32_t TreeBuilder::add(NodeKind kind, const yaml_mark_t& mark) {
   auto index = static_cast<std::uint32_t>(tree_.nodes_.size());
-  if (!open_.empty()) {
-    Open& parent = open_.back();
-    addedKey_ = parent.mapping && parent.children % 2 == 0;
-    ++parent.children;
-  }
+  if (!open_.empty()) ++open_.back().children;
   Node node;
   node.kind = kind;
   node.line = lineOf(mark);
@@ -340,7 +338,8 @@ std::optional<std::string> TreeBuilder::open(NodeKind kind, bool flow, const yam
   const Open& parent = open_.back();
   const std::size_t column = event.start_mark.column;
   Level level = flow ? Level::flow : Level::block;
-  if (!flow && kind == NodeKind::Sequence && parent.blockMapping && parent.column == column)
+  if (!flow && kind == NodeKind::Sequence && parent.mapping && parent.level == Level::block &&
+      parent.column == column)
     level = Level::none;
   std::size_t& levels = level == Level::flow ? flowLevels_ : blockLevels_;
   if (level != Level::none && ++levels > maxDepth)
@@ -348,8 +347,7 @@ std::optional<std::string> TreeBuilder::open(NodeKind kind, bool flow, const yam
                               "exceeded max depth of " + std::to_string(maxDepth));
   std::uint32_t index = add(kind, event.start_mark);
   annotate(index, anchor, tag);
-  open_.push_back({index, level, !flow && kind == NodeKind::Mapping, column,
-                   kind == NodeKind::Mapping});
+  open_.push_back({index, level, column, kind == NodeKind::Mapping});
   return std::nullopt;
 }
 

@@ -66,6 +66,8 @@ class Binary : public ::testing::Test {
     }
     if (out == Stdout::closedPipe) {
       EXPECT_EQ(pipe(output), 0);
+      // Closed before the fork: no process may hold a reader when the child writes.
+      close(output[0]);
     }
     pid_t child = fork();
     if (child == 0) {
@@ -82,7 +84,6 @@ class Binary : public ::testing::Test {
         case Stdout::devFull: dup2(open("/dev/full", O_WRONLY), 1); break;
         case Stdout::closed: close(1); break;
         case Stdout::closedPipe:
-          close(output[0]);  // no reader is left
           dup2(output[1], 1);
           break;
       }
@@ -94,10 +95,7 @@ class Binary : public ::testing::Test {
       execv(TOLVANE_BINARY, argv.data());
       _exit(127);
     }
-    if (out == Stdout::closedPipe) {
-      close(output[0]);
-      close(output[1]);
-    }
+    if (out == Stdout::closedPipe) close(output[1]);
     std::thread feeder;
     if (stdinText) {
       close(input[0]);

@@ -206,6 +206,32 @@ TEST(DecodeConfig, TextsListsAndRecords) {
   });
 }
 
+// Items of a long list are dropped once decoded and their room reused, and
+// the list is sized from its first items: every item, tagged, quoted or
+// aliased, must still come out whole, as must what follows the list.
+TEST(DecodeConfig, LongListsKeepEveryItem) {
+  std::string content = "width: &v 7\naxis: {top: &a T}\npoints:\n";
+  std::string expected;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 3) {
+      case 0:
+        content += "  - !!map {name: !!str n" + n + ", x: " + n + "}\n";
+        expected += " n" + n + "(" + n + ",0)";
+        break;
+      case 1:
+        content += "  - name: \"a longer name, number " + n + "\"\n    y: " + n + "\n";
+        expected += " a longer name, number " + n + "(0," + n + ")";
+        break;
+      default:
+        content += "  - {name: *a, x: *v}\n";
+        expected += " T(7,0)";
+    }
+  }
+  content += "height: 9\n";
+  EXPECT_EQ(outcome(content), "7x9 [T|||]" + expected);
+}
+
 TEST(DecodeMerge, MappingsMergeIntoTheRecord) {
   expectOutcomes({
       {"axis:\n  <<: {top: N, left: W}\n  right: E\n", "0x0 [N|E||W]"},

@@ -6,7 +6,9 @@
 // items it is done with.
 #include "yaml/decode.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +22,9 @@ const Type int64Type{TypeKind::Int64, "std::int64_t", &detail::resetValue<std::i
 const Type textType{TypeKind::Text, "std::string", &detail::resetValue<std::string>};
 
 namespace {
+
+// A list still being parsed is sized from its first this many items.
+constexpr std::uint32_t itemsToSizeListBy = 1024;
 
 // Past 100 aliased nodes and 1000 in all, the share of nodes reached through
 // aliases may not pass this; it shrinks as documents grow.
@@ -46,8 +51,8 @@ struct Frame {
   enum class Kind : std::uint8_t { record, list, merge, aliasEnd } kind;
   std::uint32_t node;    // the mapping, sequence or merge list; the alias's target
   std::uint32_t cursor;  // record, list: next child; merge: items left
-  std::uint32_t seen;    // record: the fields this mapping has set
-  std::size_t base;      // merge: where its items start in mergeItems_
+  std::uint32_t seen;    // record: the fields this mapping has set; list: items begun
+  std::size_t base;      // merge: where its items start in mergeItems_; list: the parse position it began at
   const Type* type;
   void* dest;
   bool pending = false;  // record, list: the child at cursor is dealt with; pass it once built
@@ -57,11 +62,14 @@ enum class Step { progress, wait, stop };
 
 class Decoder {
  public:
-  // `tree` may still be growing; list items decoded at its end are dropped.
-  Decoder(Tree& tree, const Type& type, void* dest) : tree_(tree), type_(type), dest_(dest) {}
+  // `tree` may still be growing, from content `length` characters long; list
+  // items decoded at its end are dropped.
+  Decoder(Tree& tree, const Type& type, void* dest, std::size_t length)
+      : tree_(tree), type_(type), dest_(dest), length_(length) {}
 
-  // Decodes as far as the nodes built so far allow; false once decoding stopped.
-  bool advance();
+  // Decodes as far as the nodes built so far allow, the parse having read
+  // `position` characters; false once decoding stopped.
+  bool advance(std::size_t position);
   // The reader's message, once the whole tree has been advanced over.
   std::optional<std::string> result() const;
 
@@ -71,6 +79,7 @@ class Decoder {
   Step step();
   Step stepRecord(Frame& frame);
   Step stepList(Frame& frame);
+  void reserveRest(const Frame& list);
   // Moves a frame past its pending child once that is built; false while it is not.
   bool passPending(Frame& frame);
   bool beginMerge(std::uint32_t index, const Type& type, void* dest);
@@ -97,6 +106,8 @@ class Decoder {
   Tree& tree_;
   const Type& type_;
   void* dest_;
+  std::size_t length_;
+  std::size_t position_ = 0;
   bool started_ = false;
   bool stopped_ = false;
   std::uint64_t decoded_ = 0;
@@ -111,7 +122,8 @@ class Decoder {
   std::string stop_;
 };
 
-bool Decoder::advance() {
+bool Decoder::advance(std::size_t position) {
+  position_ = position;
   if (stopped_) return false;
   if (!started_) {
     const std::uint32_t root = 1;  // the document's only child
@@ -217,7 +229,7 @@ bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
           for (std::uint32_t item = index + 1; item < node.a; item = tree_.skip(item)) ++count;
           type.reserve(dest, count);
         }
-        push({Frame::Kind::list, index, index + 1, 0, 0, &type, dest});
+        push({Frame::Kind::list, index, index + 1, 0, position_, &type, dest});
         return true;
       }
       typeError(index, collectionTag(index), type);
@@ -281,9 +293,25 @@ Step Decoder::stepList(Frame& frame) {
   }
   if (frame.cursor >= tree_.size()) return Step::wait;
   frame.pending = true;
+  if (++frame.seen == itemsToSizeListBy && tree_.node(frame.node).a == 0) reserveRest(frame);
   const Type& element = *frame.type->element;
   return begin(frame.cursor, element, frame.type->append(frame.dest)) ? Step::progress
                                                                      : Step::stop;
+}
+
+// A list still being parsed cannot be counted. Its first items, at their
+// pace over the rest of the content, tell its likely length, so that a long
+// list is not copied each time it outgrows its room. The room is only a
+// hint: it is capped, and when it cannot be had the list grows as it goes.
+void Decoder::reserveRest(const Frame& list) {
+  if (position_ <= list.base || position_ >= length_) return;
+  const double perItem = static_cast<double>(position_ - list.base) / list.seen;
+  const double likely = list.seen + 1.05 * static_cast<double>(length_ - position_) / perItem;
+  const double most = 4.0 * static_cast<double>(length_) / static_cast<double>(list.type->elementSize);
+  try {
+    list.type->reserve(list.dest, static_cast<std::size_t>(std::min(likely, most)));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 Step Decoder::stepRecord(Frame& frame) {
@@ -413,14 +441,14 @@ bool Decoder::key(std::uint32_t index, std::string_view& text, ScalarValue& scal
 // Decodes each event's nodes as soon as they are built.
 class FollowingDecoder final : public TreeListener {
  public:
-  FollowingDecoder(Tree& tree, const Type& type, void* value)
-      : tree_(tree), type_(type), value_(value) {}
+  FollowingDecoder(Tree& tree, const Type& type, void* value, std::size_t length)
+      : tree_(tree), type_(type), value_(value), length_(length) {}
 
   void restart() override {
     type_.reset(value_);
-    decoder_.emplace(tree_, type_, value_);
+    decoder_.emplace(tree_, type_, value_, length_);
   }
-  void grown() override { decoder_->advance(); }
+  void grown(std::size_t position) override { decoder_->advance(position); }
   std::optional<std::string> result() const {
     return decoder_ ? decoder_->result() : std::nullopt;
   }
@@ -429,6 +457,7 @@ class FollowingDecoder final : public TreeListener {
   Tree& tree_;
   const Type& type_;
   void* value_;
+  std::size_t length_;
   std::optional<Decoder> decoder_;
 };
 
@@ -436,7 +465,7 @@ class FollowingDecoder final : public TreeListener {
 
 std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value) {
   Tree tree;
-  FollowingDecoder decoder(tree, type, value);
+  FollowingDecoder decoder(tree, type, value, content.size());
   // A syntax error anywhere in the document is reported alone, whatever was decoded.
   if (auto error = parseFirstDocument(content, tree, &decoder)) return error;
   return decoder.result();

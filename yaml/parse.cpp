@@ -189,7 +189,7 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
       // Texts are read only once their marks are back.
       if (!error && listener_) {
         listener_->restart();
-        listener_->grown();
+        listener_->grown(content.size());
       }
     }
     return error;
@@ -217,6 +217,7 @@ std::optional<std::string> TreeBuilder::parse(std::string_view content,
   tree_.nodes_.reserve(content.size() / 4 + 16);
 
   Parser parser(content);
+  std::size_t position = 0;
   while (!finished_) {
     {
       Event event;
@@ -229,10 +230,11 @@ std::optional<std::string> TreeBuilder::parse(std::string_view content,
         return libyamlError(failed);
       }
       if (auto error = handle(*event)) return error;
+      position = (*event).end_mark.index;
     }
     // The event is gone by now: a long text is not held three times over. A
     // key alone, scalar or alias, lets decoding go no further: its value is next.
-    if (following_ && !loneKey_) listener_->grown();
+    if (following_ && !loneKey_) listener_->grown(position);
   }
   return std::nullopt;
 }

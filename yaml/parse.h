@@ -18,8 +18,9 @@ class TreeListener {
   virtual ~TreeListener() = default;
   // A parse starts, or starts over: the tree is empty.
   virtual void restart() = 0;
-  // The tree has grown by an event's worth of nodes.
-  virtual void grown() = 0;
+  // The tree has grown by an event's worth of nodes; the parse has read
+  // `position` characters of the content so far.
+  virtual void grown(std::size_t position) = 0;
 };
 
 // Builds `tree` from the first document of `content`, telling `listener` as

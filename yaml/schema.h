@@ -29,6 +29,7 @@ struct Type {
   const Type* element = nullptr;        // List
   void* (*append)(void* list) = nullptr;  // List: adds a zero element, returns it
   void (*reserve)(void* list, std::size_t count) = nullptr;  // List
+  std::size_t elementSize = 0;                               // List: bytes per element
 };
 
 namespace detail {
@@ -64,7 +65,8 @@ template <class T> constexpr Type recordType(std::string_view name, std::span<co
 
 template <class T> constexpr Type listType(std::string_view name, const Type& element) {
   return Type{TypeKind::List, name, &detail::resetValue<T>, {}, &element,
-              &detail::appendElement<T>, &detail::reserveElements<T>};
+              &detail::appendElement<T>, &detail::reserveElements<T>,
+              sizeof(typename T::value_type)};
 }
 
 extern const Type int64Type;  // std::int64_t

@@ -27,8 +27,22 @@ std::uint32_t Tree::skip(std::uint32_t index) const {
 
 bool Tree::dropFrom(std::uint32_t from) {
   if (from < keptBelow_) return false;
+  // Texts are stored in node order, so the first one a dropped node stored
+  // marks where the arena can be cut back; reusing that room keeps it in cache.
+  std::size_t cut = arena_.size();
+  for (std::uint32_t i = from; i < nodes_.size(); ++i) {
+    const Node& n = nodes_[i];
+    if (n.kind == NodeKind::Scalar || n.kind == NodeKind::Alias) {
+      cut = n.kind == NodeKind::Scalar ? n.a : n.b;
+      break;
+    }
+  }
+  while (!tags_.empty() && tags_.back().first >= from) {
+    cut = std::min<std::size_t>(cut, tags_.back().second);
+    tags_.pop_back();
+  }
   nodes_.resize(from);
-  while (!tags_.empty() && tags_.back().first >= from) tags_.pop_back();
+  arena_.resize(cut);
   return true;
 }
 

@@ -78,6 +78,8 @@ class Decoder {
   bool begin(std::uint32_t index, const Type& type, void* dest);
   Step step();
   Step stepRecord(Frame& frame);
+  // One key of a record and its value.
+  Step stepRecordKey(Frame& frame);
   Step stepList(Frame& frame);
   void reserveRest(const Frame& list);
   // Moves a frame past its pending child once that is built; false while it is not.
@@ -314,8 +316,19 @@ void Decoder::reserveRest(const Frame& list) {
   }
 }
 
+// Goes through the record's keys for as long as each value is a scalar,
+// decoded at once; a collection or an alias as a value has its own frame.
 Step Decoder::stepRecord(Frame& frame) {
-  if (!passPending(frame)) return Step::wait;
+  const std::size_t depth = stack_.size();
+  for (;;) {
+    if (!passPending(frame)) return Step::wait;
+    const Step outcome = stepRecordKey(frame);
+    // A frame pushed or popped may have moved `frame`: the caller goes on.
+    if (outcome != Step::progress || stack_.size() != depth) return outcome;
+  }
+}
+
+Step Decoder::stepRecordKey(Frame& frame) {
   const std::uint32_t keyIndex = frame.cursor;
   const std::uint32_t end = tree_.node(frame.node).a;
   if (end != 0 && keyIndex >= end) {
@@ -429,7 +442,11 @@ bool Decoder::key(std::uint32_t index, std::string_view& text, ScalarValue& scal
   if (node.kind != NodeKind::Scalar) {
     typeError(index, collectionTag(index), textType);
     skip = true;
-  } else if (auto error = interpretScalar(tree_, index, scalarValue)) {
+  } else if (!node.tagged) {
+    // Only a null reading changes what an untagged key says.
+    text = tree_.text(node);
+    if (node.plain && resolvesToNull(text)) text = {};
+  } else if (auto error = interpretTaggedScalar(tree_, index, scalarValue)) {
     ok = stop(std::move(*error));
   } else {
     text = scalarValue.resolved.reading == Reading::Null ? std::string_view{} : scalarValue.text;

@@ -154,7 +154,9 @@ class TreeBuilder {
   Tree& tree_;
   TreeListener* listener_;
   bool following_ = false;  // the listener follows each event
-  bool loneKey_ = false;    // the last event was a scalar or alias key, its value not yet read
+  // The last event gave decoding nothing to act on: a collection just opened,
+  // or a scalar or alias key, its value not yet read.
+  bool idle_ = false;
   std::vector<Open> open_;  // the document and the collections not yet ended
   std::size_t flowLevels_ = 0;
   std::size_t blockLevels_ = 0;
@@ -232,9 +234,8 @@ std::optional<std::string> TreeBuilder::parse(std::string_view content,
       if (auto error = handle(*event)) return error;
       position = (*event).end_mark.index;
     }
-    // The event is gone by now: a long text is not held three times over. A
-    // key alone, scalar or alias, lets decoding go no further: its value is next.
-    if (following_ && !loneKey_) listener_->grown(position);
+    // The event is gone by now: a long text is not held three times over.
+    if (following_ && !idle_) listener_->grown(position);
   }
   return std::nullopt;
 }
@@ -252,7 +253,7 @@ std::optional<std::string> TreeBuilder::checkEscapes(const yaml_event_t& scalar)
 }
 
 std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
-  loneKey_ = false;
+  idle_ = false;
   switch (event.type) {
     case YAML_STREAM_END_EVENT:
       finished_ = true;
@@ -284,7 +285,7 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
       node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
       // Most scalars carry neither anchor nor tag, and most files no escape.
       if (scalar.anchor || scalar.tag) annotate(index, scalar.anchor, scalar.tag);
-      loneKey_ = addedKey();
+      idle_ = addedKey();
       if (offsets_) return checkEscapes(event);
       break;
     }
@@ -295,7 +296,7 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
       std::uint32_t index = add(NodeKind::Alias, event.start_mark);
       tree_.nodes_[index].a = found->second;
       tree_.nodes_[index].b = store(name, true);
-      loneKey_ = addedKey();
+      idle_ = addedKey();
       break;
     }
     case YAML_STREAM_START_EVENT:
@@ -305,7 +306,9 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
   return std::nullopt;
 }
 
-std::uint32_t TreeBuilder::add(NodeKind kind, const yaml_mark_t& mark) {
+// Every event adds a node: kept inline, the common case costs a few stores.
+[[gnu::always_inline]] inline std::uint32_t TreeBuilder::add(NodeKind kind,
+                                                             const yaml_mark_t& mark) {
   auto index = static_cast<std::uint32_t>(tree_.nodes_.size());
   if (!open_.empty()) ++open_.back().children;
   Node node;
@@ -350,6 +353,7 @@ std::optional<std::string> TreeBuilder::open(NodeKind kind, bool flow, const yam
   std::uint32_t index = add(kind, event.start_mark);
   annotate(index, anchor, tag);
   open_.push_back({index, level, column, kind == NodeKind::Mapping});
+  idle_ = true;
   return std::nullopt;
 }
 

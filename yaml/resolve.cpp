@@ -132,6 +132,12 @@ Resolved resolveNumeric(std::string_view text, bool allowDate) {
 
 }  // namespace
 
+bool resolvesToNull(std::string_view text) {
+  if (text.empty()) return true;
+  const Resolved* word = findFixedWord(text);
+  return word && word->reading == Reading::Null;
+}
+
 Resolved resolveScalar(std::string_view text, bool allowDate) {
   if (text.empty()) return null;
   switch (text.front()) {

@@ -28,6 +28,10 @@ struct Resolved {
 // is too long for the small-string buffer.
 Resolved resolveScalar(std::string_view text, bool allowDate = true);
 
+// Whether resolveScalar(text) reads null, found without resolving the rest:
+// what a key needs to know.
+bool resolvesToNull(std::string_view text);
+
 // True when `text` is one of the date forms (YYYY-M-D; that, "T" or "t",
 // H:M:S with an optional fraction of 1 to 9 digits and a zone; that, spaces,
 // H:M:S with an optional fraction and no zone) and names a real calendar day

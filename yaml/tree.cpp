@@ -12,19 +12,6 @@ std::string_view Tree::tag(std::uint32_t index) const {
   return arena_.data() + it->second;
 }
 
-std::uint32_t Tree::skip(std::uint32_t index) const {
-  switch (nodes_[index].kind) {
-    case NodeKind::Document:
-    case NodeKind::Mapping:
-    case NodeKind::Sequence:
-      return nodes_[index].a;
-    case NodeKind::Scalar:
-    case NodeKind::Alias:
-      break;
-  }
-  return index + 1;
-}
-
 bool Tree::dropFrom(std::uint32_t from) {
   if (from < keptBelow_) return false;
   // Texts are stored in node order, so the first one a dropped node stored

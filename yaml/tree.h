@@ -40,7 +40,10 @@ class Tree {
   std::string_view tag(std::uint32_t index) const;
 
   // Index past `index` and all its descendants: the next sibling. Only for complete nodes.
-  std::uint32_t skip(std::uint32_t index) const;
+  std::uint32_t skip(std::uint32_t index) const {
+    const Node& n = nodes_[index];
+    return n.kind == NodeKind::Scalar || n.kind == NodeKind::Alias ? index + 1 : n.a;
+  }
   // Whether all of the node has been built: a collection once its end was read.
   bool complete(std::uint32_t index) const {
     const Node& n = nodes_[index];

@@ -30,7 +30,7 @@ class Piece {
   Piece& operator=(const Piece&) = delete;
 
   // The common case stays inline, so that the fixed pieces copy as constants.
-  Piece& operator<<(std::string_view s) {
+  [[gnu::always_inline]] Piece& operator<<(std::string_view s) {
     if (spill_.empty() && s.size() <= sizeof inline_ - size_) {
       std::memcpy(inline_ + size_, s.data(), s.size());
       size_ += s.size();
@@ -38,7 +38,7 @@ class Piece {
     }
     return spill(s);
   }
-  Piece& operator<<(std::int64_t v) {
+  [[gnu::always_inline]] Piece& operator<<(std::int64_t v) {
     constexpr std::size_t longest = 20;  // -9223372036854775808
     if (spill_.empty() && sizeof inline_ - size_ >= longest) {
       const char* end = std::to_chars(inline_ + size_, inline_ + sizeof inline_, v).ptr;

@@ -157,7 +157,8 @@ bool Decoder::stop(std::string message) {
   return false;
 }
 
-bool Decoder::visit() {
+// Every node decoded passes here: kept inline, it is two counts and a test.
+[[gnu::always_inline]] inline bool Decoder::visit() {
   ++decoded_;
   if (aliasDepth_ > 0) ++aliased_;
   if (aliased_ > 100 && decoded_ > 1000 &&
@@ -418,7 +419,7 @@ bool Decoder::scalar(std::uint32_t index, const Type& type, void* dest) {
     case TypeKind::List:
       break;
   }
-  typeError(index, scalarValue.tag, type);
+  typeError(index, scalarValue.messageTag(), type);
   return true;
 }
 

@@ -78,7 +78,9 @@ class Parser {
   Source source_;
 };
 
-// Owns a libyaml token or event, deleting it when it goes out of scope.
+// Owns a libyaml token or event, deleting it when it goes out of scope. It
+// must be filled by yaml_parser_scan or yaml_parser_parse, which erase it
+// before anything else, so it is not erased here too: one per event adds up.
 template <class T, void (*destroy)(T*)>
 class Owned {
  public:
@@ -90,7 +92,7 @@ class Owned {
   const T& operator*() const { return value_; }
 
  private:
-  T value_{};
+  T value_;
 };
 
 using Token = Owned<yaml_token_t, yaml_token_delete>;
@@ -139,8 +141,6 @@ class TreeBuilder {
   std::optional<std::string> open(NodeKind kind, bool flow, const yaml_event_t& event,
                                   const yaml_char_t* anchor, const yaml_char_t* tag);
   void close();
-  // Whether the node just added is a key of the mapping it is in.
-  bool addedKey() const { return open_.back().mapping && open_.back().children % 2 == 1; }
 
   enum class Level : std::uint8_t { none, flow, block };
   struct Open {
@@ -148,14 +148,15 @@ class TreeBuilder {
     Level level;         // the nesting it added to
     std::size_t column;  // where it starts
     bool mapping = false;
-    std::uint32_t children = 0;
   };
 
   Tree& tree_;
   TreeListener* listener_;
   bool following_ = false;  // the listener follows each event
-  // The last event gave decoding nothing to act on: a collection just opened,
-  // or a scalar or alias key, its value not yet read.
+  // The last event is not worth waking the decoder for: a collection just
+  // opened, or a scalar or alias in a mapping, which is decoded in one go
+  // when the mapping ends. Items of a list are woken for, so that each can
+  // be dropped once decoded.
   bool idle_ = false;
   std::vector<Open> open_;  // the document and the collections not yet ended
   std::size_t flowLevels_ = 0;
@@ -285,7 +286,7 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
       node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
       // Most scalars carry neither anchor nor tag, and most files no escape.
       if (scalar.anchor || scalar.tag) annotate(index, scalar.anchor, scalar.tag);
-      idle_ = addedKey();
+      idle_ = open_.back().mapping;
       if (offsets_) return checkEscapes(event);
       break;
     }
@@ -296,7 +297,7 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
       std::uint32_t index = add(NodeKind::Alias, event.start_mark);
       tree_.nodes_[index].a = found->second;
       tree_.nodes_[index].b = store(name, true);
-      idle_ = addedKey();
+      idle_ = open_.back().mapping;
       break;
     }
     case YAML_STREAM_START_EVENT:
@@ -310,7 +311,6 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
 [[gnu::always_inline]] inline std::uint32_t TreeBuilder::add(NodeKind kind,
                                                              const yaml_mark_t& mark) {
   auto index = static_cast<std::uint32_t>(tree_.nodes_.size());
-  if (!open_.empty()) ++open_.back().children;
   Node node;
   node.kind = kind;
   node.line = lineOf(mark);

@@ -17,16 +17,20 @@ inline constexpr std::string_view mergeTag = "tag:yaml.org,2002:merge";
 // "!!int" for the standard tags, the tag unchanged otherwise.
 std::string shortTag(std::string_view tag);
 
+// "!!int" and so on: the tag that names a reading in messages.
+std::string_view readingTag(Reading reading);
+
 struct ScalarValue {
   Resolved resolved;
   std::string_view text;  // the node's text, or the decoded bytes of !!binary
-  std::string_view tag;   // the tag value errors name
+  std::string_view tag;   // an explicit tag as value errors name it; empty when untagged
   std::string binary;     // storage of decoded !!binary data
   std::string tagStorage;
-};
 
-// "!!int" and so on: the tag that names a reading in messages.
-std::string_view readingTag(Reading reading);
+  // The tag value errors name: the explicit one, or the reading's. Only an
+  // error needs it, so it is not worked out for every scalar.
+  std::string_view messageTag() const { return tag.empty() ? readingTag(resolved.reading) : tag; }
+};
 
 // Reads the scalar at `index`, which carries an explicit tag.
 std::optional<std::string> interpretTaggedScalar(const Tree& tree, std::uint32_t index,
@@ -41,7 +45,6 @@ inline std::optional<std::string> interpretScalar(const Tree& tree, std::uint32_
   if (node.tagged) return interpretTaggedScalar(tree, index, out);
   out.text = tree.text(node);
   if (node.plain) out.resolved = resolveScalar(out.text);
-  out.tag = readingTag(out.resolved.reading);
   return std::nullopt;
 }
 

@@ -86,9 +86,9 @@ class Decoder {
   bool passPending(Frame& frame);
   bool beginMerge(std::uint32_t index, const Type& type, void* dest);
   bool scalar(std::uint32_t index, const Type& type, void* dest);
-  // Decodes a key as text, which may point into `scalarValue`; `skip` is set
+  // Decodes a key as text, which may point into keyStorage_; `skip` is set
   // when it is no text at all.
-  bool key(std::uint32_t index, std::string_view& text, ScalarValue& scalarValue, bool& skip);
+  bool key(std::uint32_t index, std::string_view& text, bool& skip);
   bool visit();
   bool enterAlias(std::uint32_t alias);
   bool stop(std::string message);
@@ -121,6 +121,8 @@ class Decoder {
   // thing that can lead back into a node.
   std::vector<bool> active_;
   std::vector<std::string> errors_;  // value errors in the order met
+  TagStorage keyStorage_;    // what the current key's text may point into
+  TagStorage valueStorage_;  // what the current value's text may point into
   std::string stop_;
 };
 
@@ -352,8 +354,7 @@ Step Decoder::stepRecordKey(Frame& frame) {
 
   bool skip = false;
   std::string_view name;
-  ScalarValue keyValue;
-  if (!key(keyIndex, name, keyValue, skip)) return Step::stop;
+  if (!key(keyIndex, name, skip)) return Step::stop;
   frame.cursor = valueIndex;
   frame.pending = true;
   if (skip) return Step::progress;
@@ -390,8 +391,13 @@ bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
 }
 
 bool Decoder::scalar(std::uint32_t index, const Type& type, void* dest) {
+  const Node& node = tree_.node(index);
   ScalarValue scalarValue;
-  if (auto error = interpretScalar(tree_, index, scalarValue)) return stop(std::move(*error));
+  if (!node.tagged) {
+    scalarValue = untaggedScalar(tree_, node);
+  } else if (auto error = interpretTaggedScalar(tree_, index, scalarValue, valueStorage_)) {
+    return stop(std::move(*error));
+  }
   const Resolved& resolved = scalarValue.resolved;
   if (resolved.reading == Reading::Null) {
     type.reset(dest);
@@ -429,8 +435,7 @@ bool Decoder::isMergeKey(std::uint32_t index) const {
   return node.tagged ? tree_.tag(index) == mergeTag : node.plain;
 }
 
-bool Decoder::key(std::uint32_t index, std::string_view& text, ScalarValue& scalarValue,
-                  bool& skip) {
+bool Decoder::key(std::uint32_t index, std::string_view& text, bool& skip) {
   if (!visit()) return false;
   const bool throughAlias = tree_.node(index).kind == NodeKind::Alias;
   if (throughAlias) {
@@ -447,7 +452,8 @@ bool Decoder::key(std::uint32_t index, std::string_view& text, ScalarValue& scal
     // Only a null reading changes what an untagged key says.
     text = tree_.text(node);
     if (node.plain && resolvesToNull(text)) text = {};
-  } else if (auto error = interpretTaggedScalar(tree_, index, scalarValue)) {
+  } else if (ScalarValue scalarValue;
+             auto error = interpretTaggedScalar(tree_, index, scalarValue, keyStorage_)) {
     ok = stop(std::move(*error));
   } else {
     text = scalarValue.resolved.reading == Reading::Null ? std::string_view{} : scalarValue.text;

@@ -132,8 +132,17 @@ Resolved resolveNumeric(std::string_view text, bool allowDate) {
 
 }  // namespace
 
+// The bytes a null word can begin with: most keys begin with none of them.
+constexpr auto nullWordStarts = [] {
+  std::array<bool, 256> starts{};
+  for (const FixedWord& word : fixedWords)
+    if (word.resolved.reading == Reading::Null) starts[static_cast<unsigned char>(word.text[0])] = true;
+  return starts;
+}();
+
 bool resolvesToNull(std::string_view text) {
   if (text.empty()) return true;
+  if (!nullWordStarts[static_cast<unsigned char>(text[0])]) return false;
   const Resolved* word = findFixedWord(text);
   return word && word->reading == Reading::Null;
 }

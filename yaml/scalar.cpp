@@ -47,7 +47,8 @@ std::string shortTag(std::string_view tag) {
 }
 
 std::optional<std::string> interpretTaggedScalar(const Tree& tree, std::uint32_t index,
-                                                 ScalarValue& out) {
+                                                 ScalarValue& out, TagStorage& storage) {
+  out = {};
   out.text = tree.text(tree.node(index));
   std::string_view tag = tree.tag(index);
   if (!tag.starts_with(standardTagPrefix)) {
@@ -55,19 +56,19 @@ std::optional<std::string> interpretTaggedScalar(const Tree& tree, std::uint32_t
     return std::nullopt;
   }
   std::string_view name = tag.substr(standardTagPrefix.size());
-  out.tagStorage = shortTag(tag);
-  out.tag = out.tagStorage;
+  storage.tag = shortTag(tag);
+  out.tag = storage.tag;
   if (isResolvingTag(name)) {
     out.resolved = resolveScalar(out.text, name == "timestamp");
     Resolved given = out.resolved;
     if (!agrees(name, out.resolved))
       return "cannot decode " + std::string(readingTag(given.reading)) + " `" +
-             std::string(out.text) + "` as a " + out.tagStorage;
+             std::string(out.text) + "` as a " + storage.tag;
   } else if (name == "binary") {
     auto decoded = decodeBase64(out.text);
     if (!decoded) return "!!binary value contains invalid base64 data";
-    out.binary = std::move(*decoded);
-    out.text = out.binary;
+    storage.binary = std::move(*decoded);
+    out.text = storage.binary;
   }
   return std::nullopt;
 }

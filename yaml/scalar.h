@@ -24,28 +24,29 @@ struct ScalarValue {
   Resolved resolved;
   std::string_view text;  // the node's text, or the decoded bytes of !!binary
   std::string_view tag;   // an explicit tag as value errors name it; empty when untagged
-  std::string binary;     // storage of decoded !!binary data
-  std::string tagStorage;
 
   // The tag value errors name: the explicit one, or the reading's. Only an
   // error needs it, so it is not worked out for every scalar.
   std::string_view messageTag() const { return tag.empty() ? readingTag(resolved.reading) : tag; }
 };
 
-// Reads the scalar at `index`, which carries an explicit tag.
-std::optional<std::string> interpretTaggedScalar(const Tree& tree, std::uint32_t index,
-                                                 ScalarValue& out);
+// What the reading of a tagged scalar may point into: kept by the caller and
+// reused, so that untagged scalars, nearly all, never make one.
+struct TagStorage {
+  std::string binary;  // decoded !!binary data
+  std::string tag;     // the short form of a standard tag
+};
 
-// Reads the scalar at `index`. Returns the stop message (without "yaml: ")
-// when its tag disagrees with its text or its base64 data is invalid. The
-// untagged case, nearly every scalar, is kept inline.
-inline std::optional<std::string> interpretScalar(const Tree& tree, std::uint32_t index,
-                                                  ScalarValue& out) {
-  const Node& node = tree.node(index);
-  if (node.tagged) return interpretTaggedScalar(tree, index, out);
-  out.text = tree.text(node);
-  if (node.plain) out.resolved = resolveScalar(out.text);
-  return std::nullopt;
+// Reads the scalar at `index`, which carries an explicit tag, into `out`,
+// whose views may point into `storage`. Returns the stop message (without
+// "yaml: ") when its tag disagrees with its text or its base64 data is invalid.
+std::optional<std::string> interpretTaggedScalar(const Tree& tree, std::uint32_t index,
+                                                 ScalarValue& out, TagStorage& storage);
+
+// Reads an untagged scalar node: only a plain one resolves, a quoted one is text.
+inline ScalarValue untaggedScalar(const Tree& tree, const Node& node) {
+  const std::string_view text = tree.text(node);
+  return {node.plain ? resolveScalar(text) : Resolved{}, text, {}};
 }
 
 }  // namespace yaml

@@ -86,6 +86,8 @@ class Decoder {
   bool passPending(Frame& frame);
   bool beginMerge(std::uint32_t index, const Type& type, void* dest);
   bool scalar(std::uint32_t index, const Type& type, void* dest);
+  // Stores a scalar's reading into `dest`, or records why it does not fit.
+  bool assign(std::uint32_t index, const ScalarValue& scalarValue, const Type& type, void* dest);
   // Decodes a key as text, which may point into keyStorage_; `skip` is set
   // when it is no text at all.
   bool key(std::uint32_t index, std::string_view& text, bool& skip);
@@ -392,12 +394,19 @@ bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
 
 bool Decoder::scalar(std::uint32_t index, const Type& type, void* dest) {
   const Node& node = tree_.node(index);
-  ScalarValue scalarValue;
   if (!node.tagged) {
-    scalarValue = untaggedScalar(tree_, node);
-  } else if (auto error = interpretTaggedScalar(tree_, index, scalarValue, valueStorage_)) {
-    return stop(std::move(*error));
+    // Only a plain scalar resolves; a quoted one is text.
+    const std::string_view text = tree_.text(node);
+    return assign(index, {node.plain ? resolveScalar(text) : Resolved{}, text, {}}, type, dest);
   }
+  ScalarValue scalarValue;
+  if (auto error = interpretTaggedScalar(tree_, index, scalarValue, valueStorage_))
+    return stop(std::move(*error));
+  return assign(index, scalarValue, type, dest);
+}
+
+bool Decoder::assign(std::uint32_t index, const ScalarValue& scalarValue, const Type& type,
+                     void* dest) {
   const Resolved& resolved = scalarValue.resolved;
   if (resolved.reading == Reading::Null) {
     type.reset(dest);

@@ -134,6 +134,7 @@ class TreeBuilder {
  private:
   std::optional<std::string> parse(std::string_view content, std::optional<std::string>& rewritten);
   std::optional<std::string> handle(const yaml_event_t& event);
+  std::optional<std::string> scalar(const yaml_event_t& event);
   std::optional<std::string> checkEscapes(const yaml_event_t& scalar);
   std::uint32_t add(NodeKind kind, const yaml_mark_t& mark);
   std::uint32_t store(std::string_view text, bool terminate);
@@ -254,6 +255,10 @@ std::optional<std::string> TreeBuilder::checkEscapes(const yaml_event_t& scalar)
 }
 
 std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
+  // Most events are scalars: a test first is cheaper than a jump through a
+  // table that event kinds in turn keep mispredicting.
+  if (event.type == YAML_SCALAR_EVENT) [[likely]]
+    return scalar(event);
   idle_ = false;
   switch (event.type) {
     case YAML_STREAM_END_EVENT:
@@ -277,19 +282,6 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
     case YAML_SEQUENCE_END_EVENT:
       close();
       break;
-    case YAML_SCALAR_EVENT: {
-      const auto& scalar = event.data.scalar;
-      std::uint32_t index = add(NodeKind::Scalar, event.start_mark);
-      Node& node = tree_.nodes_[index];
-      node.a = store({reinterpret_cast<const char*>(scalar.value), scalar.length}, false);
-      node.b = static_cast<std::uint32_t>(scalar.length);
-      node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
-      // Most scalars carry neither anchor nor tag, and most files no escape.
-      if (scalar.anchor || scalar.tag) annotate(index, scalar.anchor, scalar.tag);
-      idle_ = open_.back().mapping;
-      if (offsets_) return checkEscapes(event);
-      break;
-    }
     case YAML_ALIAS_EVENT: {
       std::string name(reinterpret_cast<const char*>(event.data.alias.anchor));
       auto found = anchors_.find(name);
@@ -300,6 +292,7 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
       idle_ = open_.back().mapping;
       break;
     }
+    case YAML_SCALAR_EVENT:
     case YAML_STREAM_START_EVENT:
     case YAML_NO_EVENT:
       break;
@@ -307,14 +300,29 @@ std::optional<std::string> TreeBuilder::handle(const yaml_event_t& event) {
   return std::nullopt;
 }
 
+std::optional<std::string> TreeBuilder::scalar(const yaml_event_t& event) {
+  const auto& scalar = event.data.scalar;
+  std::uint32_t index = add(NodeKind::Scalar, event.start_mark);
+  Node& node = tree_.nodes_[index];
+  node.a = store({reinterpret_cast<const char*>(scalar.value), scalar.length}, false);
+  node.b = static_cast<std::uint32_t>(scalar.length);
+  node.plain = scalar.style == YAML_PLAIN_SCALAR_STYLE;
+  // Most scalars carry neither anchor nor tag, and most files no escape.
+  if (scalar.anchor || scalar.tag) annotate(index, scalar.anchor, scalar.tag);
+  idle_ = open_.back().mapping;
+  if (offsets_) return checkEscapes(event);
+  return std::nullopt;
+}
+
 // Every event adds a node: kept inline, the common case costs a few stores.
 [[gnu::always_inline]] inline std::uint32_t TreeBuilder::add(NodeKind kind,
                                                              const yaml_mark_t& mark) {
   auto index = static_cast<std::uint32_t>(tree_.nodes_.size());
-  Node node;
+  // Made in place: a node built apart and copied in would be read back as a
+  // whole right after being written field by field, which stalls the copy.
+  Node& node = tree_.nodes_.emplace_back();
   node.kind = kind;
   node.line = lineOf(mark);
-  tree_.nodes_.push_back(node);
   return index;
 }
 

@@ -17,9 +17,11 @@ struct FixedWord {
   Resolved resolved;
 };
 
-constexpr Resolved boolean(bool value) { return {.reading = Reading::Bool, .boolean = value}; }
+constexpr Resolved boolean(bool value) {
+  return {.reading = Reading::Bool, .boolean = value, .integer = 0};
+}
 constexpr Resolved real(double value) { return {.reading = Reading::Float, .real = value}; }
-constexpr Resolved null{.reading = Reading::Null};
+constexpr Resolved null{.reading = Reading::Null, .integer = 0};
 constexpr double infinity = std::numeric_limits<double>::infinity();
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
@@ -91,14 +93,15 @@ const Resolved* findFixedWord(std::string_view text) {
 
 // Up to 18 decimal digits without a leading zero: the common coordinate, read
 // without the date check, the "_" scan and the base prefixes. Nothing else.
-std::optional<Resolved> readPlainDecimal(std::string_view text) {
-  if (text.size() > 18 || (text.front() == '0' && text.size() > 1)) return std::nullopt;
-  std::int64_t value = 0;
+// A plain result, not an optional reading, lets the value stay in registers.
+bool readPlainDecimal(std::string_view text, std::int64_t& value) {
+  if (text.size() > 18 || (text.front() == '0' && text.size() > 1)) return false;
+  value = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  return Resolved{.reading = Reading::Int, .integer = value};
+  return true;
 }
 
 // `text` without its "_"; the copy, when one is needed, lives in `storage`.
@@ -117,13 +120,14 @@ Resolved resolveFloatOrText(std::string_view plain) {
 }
 
 Resolved resolveNumeric(std::string_view text, bool allowDate) {
-  if (const std::optional<Resolved> decimal = readPlainDecimal(text)) return *decimal;
+  if (std::int64_t decimal; readPlainDecimal(text, decimal))
+    return {.reading = Reading::Int, .integer = decimal};
   // No fixed word begins with a digit; skipping the lookup speeds up plain numbers.
   const bool signedText = text.front() == '+' || text.front() == '-';
   if (signedText) {
     if (const Resolved* word = findFixedWord(text)) return *word;
   }
-  if (allowDate && isTimestamp(text)) return {.reading = Reading::Timestamp};
+  if (allowDate && isTimestamp(text)) return {.reading = Reading::Timestamp, .integer = 0};
   std::string storage;
   const std::string_view plain = withoutUnderscores(text, storage);
   if (const std::optional<Resolved> integer = readInteger(plain)) return *integer;

@@ -8,14 +8,18 @@
 
 namespace yaml {
 
-enum class Reading { Null, Bool, Int, Uint, Float, Timestamp, Str };
+enum class Reading : std::uint8_t { Null, Bool, Int, Uint, Float, Timestamp, Str };
 
+// Sixteen bytes, so that it is returned and passed in registers: a reading
+// is made for nearly every scalar.
 struct Resolved {
   Reading reading = Reading::Str;
-  bool boolean = false;               // Bool
-  std::int64_t integer = 0;           // Int: the whole signed 64-bit range
-  std::uint64_t unsignedInteger = 0;  // Uint: only values above INT64_MAX
-  double real = 0;                    // Float (also +-inf and NaN from the fixed words)
+  bool boolean = false;  // Bool
+  union {
+    std::int64_t integer = 0;        // Int: the whole signed 64-bit range
+    std::uint64_t unsignedInteger;   // Uint: only values above INT64_MAX
+    double real;                     // Float (also +-inf and NaN from the fixed words)
+  };
 };
 
 // Resolves the text of a plain scalar (or of one with a standard tag) by its

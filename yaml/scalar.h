@@ -43,10 +43,4 @@ struct TagStorage {
 std::optional<std::string> interpretTaggedScalar(const Tree& tree, std::uint32_t index,
                                                  ScalarValue& out, TagStorage& storage);
 
-// Reads an untagged scalar node: only a plain one resolves, a quoted one is text.
-inline ScalarValue untaggedScalar(const Tree& tree, const Node& node) {
-  const std::string_view text = tree.text(node);
-  return {node.plain ? resolveScalar(text) : Resolved{}, text, {}};
-}
-
 }  // namespace yaml

@@ -48,13 +48,13 @@ std::string quotedValue(std::string_view text) {
 
 // A collection being decoded, or the end of an alias's target.
 struct Frame {
-  enum class Kind : std::uint8_t { record, list, merge, aliasEnd } kind;
-  std::uint32_t node;    // the mapping, sequence or merge list; the alias's target
-  std::uint32_t cursor;  // record, list: next child; merge: items left
-  std::uint32_t seen;    // record: the fields this mapping has set; list: items begun
-  std::size_t base;      // merge: where its items start in mergeItems_; list: the parse position it began at
-  const Type* type;
-  void* dest;
+  enum class Kind : std::uint8_t { record, list, merge, aliasEnd } kind = Kind::record;
+  std::uint32_t node = 0;    // the mapping, sequence or merge list; the alias's target
+  std::uint32_t cursor = 0;  // record, list: next child; merge: items left
+  std::uint32_t seen = 0;    // record: the fields this mapping has set; list: items begun
+  std::size_t base = 0;      // merge: where its items start in mergeItems_; list: the parse position it began at
+  const Type* type = nullptr;
+  void* dest = nullptr;
   bool pending = false;  // record, list: the child at cursor is dealt with; pass it once built
 };
 
@@ -94,7 +94,8 @@ class Decoder {
   bool visit();
   bool enterAlias(std::uint32_t alias);
   bool stop(std::string message);
-  void push(Frame frame);
+  // Opens a frame; the caller sets its cursor and base.
+  Frame& push(Frame::Kind kind, std::uint32_t node, const Type* type, void* dest);
   void pop();
   void typeError(std::uint32_t index, std::string_view tag, const Type& type);
   bool isMergeKey(std::uint32_t index) const;
@@ -171,12 +172,19 @@ bool Decoder::stop(std::string message) {
   return true;
 }
 
-void Decoder::push(Frame frame) {
-  if (!active_.empty() && frame.kind != Frame::Kind::aliasEnd) {
-    if (frame.node >= active_.size()) active_.resize(tree_.size());
-    active_[frame.node] = true;
+// Made in place: a frame built apart and copied in would be read back whole
+// right after being written field by field, which stalls the copy.
+Frame& Decoder::push(Frame::Kind kind, std::uint32_t node, const Type* type, void* dest) {
+  if (!active_.empty() && kind != Frame::Kind::aliasEnd) {
+    if (node >= active_.size()) active_.resize(tree_.size());
+    active_[node] = true;
   }
-  stack_.push_back(frame);
+  Frame& frame = stack_.emplace_back();
+  frame.kind = kind;
+  frame.node = node;
+  frame.type = type;
+  frame.dest = dest;
+  return frame;
 }
 
 void Decoder::pop() {
@@ -216,14 +224,14 @@ bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
   if (tree_.node(index).kind == NodeKind::Alias) {
     if (!enterAlias(index)) return false;
     index = tree_.node(index).a;
-    push({Frame::Kind::aliasEnd, index, 0, 0, 0, nullptr, nullptr});
+    push(Frame::Kind::aliasEnd, index, nullptr, nullptr);
     if (!visit()) return false;
   }
   const Node& node = tree_.node(index);
   switch (node.kind) {
     case NodeKind::Mapping:
       if (type.kind == TypeKind::Record) {
-        push({Frame::Kind::record, index, index + 1, 0, 0, &type, dest});
+        push(Frame::Kind::record, index, &type, dest).cursor = index + 1;
         return true;
       }
       typeError(index, collectionTag(index), type);
@@ -236,7 +244,9 @@ bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
           for (std::uint32_t item = index + 1; item < node.a; item = tree_.skip(item)) ++count;
           type.reserve(dest, count);
         }
-        push({Frame::Kind::list, index, index + 1, 0, position_, &type, dest});
+        Frame& list = push(Frame::Kind::list, index, &type, dest);
+        list.cursor = index + 1;
+        list.base = position_;
         return true;
       }
       typeError(index, collectionTag(index), type);
@@ -388,7 +398,9 @@ bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
   for (std::uint32_t item = index + 1; item < node.a; item = tree_.skip(item))
     mergeItems_.push_back(item);
   const auto count = static_cast<std::uint32_t>(mergeItems_.size() - base);
-  push({Frame::Kind::merge, index, count, 0, base, &type, dest});
+  Frame& merge = push(Frame::Kind::merge, index, &type, dest);
+  merge.cursor = count;
+  merge.base = base;
   return true;
 }
 

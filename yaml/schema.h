@@ -7,6 +7,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "yaml/huge_pages.h"
+
 namespace yaml {
 
 enum class TypeKind { Int64, Text, Record, List };
@@ -51,7 +53,10 @@ template <class List> void* appendElement(void* list) {
 }
 
 template <class List> void reserveElements(void* list, std::size_t count) {
-  static_cast<List*>(list)->reserve(count);
+  auto& elements = *static_cast<List*>(list);
+  elements.reserve(count);
+  const std::size_t bytes = elements.capacity() * sizeof(typename List::value_type);
+  if (bytes >= hugePageAdviceMinimum) adviseHugePages(elements.data(), bytes);
 }
 }  // namespace detail
 

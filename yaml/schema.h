@@ -7,8 +7,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include "yaml/huge_pages.h"
-
 namespace yaml {
 
 enum class TypeKind { Int64, Text, Record, List };
@@ -53,10 +51,7 @@ template <class List> void* appendElement(void* list) {
 }
 
 template <class List> void reserveElements(void* list, std::size_t count) {
-  auto& elements = *static_cast<List*>(list);
-  elements.reserve(count);
-  const std::size_t bytes = elements.capacity() * sizeof(typename List::value_type);
-  if (bytes >= hugePageAdviceMinimum) adviseHugePages(elements.data(), bytes);
+  static_cast<List*>(list)->reserve(count);
 }
 }  // namespace detail
 

@@ -147,6 +147,10 @@ def measure(name, path, expected, tolvane, scan, runs, folder):
         "base": statistics.median(w for w, _ in base),
         "own_cpu": statistics.median(c for _, c in own),
         "base_cpu": statistics.median(c for _, c in base),
+        # On a shared machine slow spells stretch some runs of either program;
+        # the fastest run of each is the one least disturbed.
+        "own_best": min(w for w, _ in own),
+        "base_best": min(w for w, _ in base),
         "own_rss": own_rss,
         "base_rss": base_rss,
         "rss_exact": exact,
@@ -161,7 +165,8 @@ def measure(name, path, expected, tolvane, scan, runs, folder):
 
 
 def print_table(rows):
-    header = ["case", "file MiB", "tolvane s", "yaml_scan s", "ratio", "CPU ratio", "tolvane RSS",
+    header = ["case", "file MiB", "tolvane s", "yaml_scan s", "ratio", "best ratio", "CPU ratio",
+              "tolvane RSS",
               "yaml_scan RSS", "out MiB", "writes", "exit"]
     lines = []
     for r in rows:
@@ -172,7 +177,7 @@ def print_table(rows):
             status += f" (want {r['expected']}, yaml_scan {','.join(map(str, r['scan_status']))})"
         lines.append([
             r["name"], f"{r['size'] / MIB:.2f}", f"{r['own']:.4f}", f"{r['base']:.4f}",
-            f"{r['own'] / r['base']:.2f}",
+            f"{r['own'] / r['base']:.2f}", f"{r['own_best'] / r['base_best']:.2f}",
             f"{r['own_cpu'] / r['base_cpu']:.2f}" if r["base_cpu"] > 0 else "n/a",
             f"{r['own_rss'] / MIB:.1f} MiB = {r['own_rss'] / r['size']:.1f}x",
             f"{r['base_rss'] / MIB:.1f} MiB = {r['base_rss'] / r['size']:.1f}x",
@@ -196,6 +201,8 @@ def print_targets(rows):
     if "1M points" in by:
         big = by["1M points"]
         checks.append(("1M points: time at most 1.3x yaml_scan", big["own"] / big["base"], 1.3))
+        checks.append(("1M points: fastest runs at most 1.3x yaml_scan's",
+                       big["own_best"] / big["base_best"], 1.3))
         checks.append(("1M points: peak RSS at most 6x the file", big["own_rss"] / big["size"], 6))
         if "100k points" in by:
             checks.append(("100k -> 1M points: time grows at most 11x",
@@ -212,7 +219,7 @@ def print_targets(rows):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--smoke", action="store_true", help="1k points, one run each")
-    parser.add_argument("--runs", type=int, default=7, help="runs of each program per case (default 7)")
+    parser.add_argument("--runs", type=int, default=11, help="runs of each program per case (default 11)")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"),
                         help="Release build folder (default: build-bench in the checkout)")
     parser.add_argument("--tolvane", help="use this binary, do not build (needs --scan)")
@@ -237,7 +244,8 @@ def main():
     try:
         print(f"machine: {machine()}")
         print(f"median of {runs} run(s) each, alternating; ratio: wall time tolvane/yaml_scan;"
-              " CPU ratio: user+system time; RSS: peak, as a multiple of the file size")
+              " best ratio: of the fastest run of each; CPU ratio: user+system time;"
+              " RSS: peak, as a multiple of the file size")
         print()
         for name, arguments, expected in cases:
             path = os.path.join(folder, name.replace(" ", "_").replace("%", "pc").replace(",", "") + ".yml")

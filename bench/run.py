@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Benchmarks tolvane against a bare libyaml scan: builds in Release, generates the files, prints the table.
 
-    bench/run.py            the whole suite (about a minute)
+    bench/run.py            the whole suite (about a minute and a half)
     bench/run.py --smoke    1k points, one run of each program
 """
 

@@ -11,8 +11,10 @@ namespace {
 constexpr std::string_view mark = "\xEF\xBB\xBF";
 constexpr std::string_view standIn = "\xEE\x80\x80";  // U+E000
 
-void replaceAll(std::string& text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 3))
+// In place: `from` and `to` have the same length.
+void replaceAll(std::span<char> text, std::string_view from, std::string_view to) {
+  const std::string_view view(text.data(), text.size());
+  for (std::size_t at = view.find(from); at != std::string_view::npos; at = view.find(from, at + 3))
     std::copy(to.begin(), to.end(), text.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
@@ -34,6 +36,6 @@ std::optional<std::string> hideInnerByteOrderMarks(std::string_view content) {
   return hidden;
 }
 
-void restoreByteOrderMarks(std::string& text) { replaceAll(text, standIn, mark); }
+void restoreByteOrderMarks(std::span<char> text) { replaceAll(text, standIn, mark); }
 
 }  // namespace yaml

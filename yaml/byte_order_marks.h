@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,6 @@ namespace yaml {
 std::optional<std::string> hideInnerByteOrderMarks(std::string_view content);
 
 // Turns every stand-in in `text` back into a byte-order mark.
-void restoreByteOrderMarks(std::string& text);
+void restoreByteOrderMarks(std::span<char> text);
 
 }  // namespace yaml

@@ -46,6 +46,16 @@ std::string quotedValue(std::string_view text) {
   return out;
 }
 
+// Field keys are a few bytes: compared in line, where the general comparison
+// would call memcmp three times per point, a call that costs more than the
+// bytes it compares.
+bool sameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // A collection being decoded, or the end of an alias's target.
 struct Frame {
   enum class Kind : std::uint8_t { record, list, merge, aliasEnd } kind = Kind::record;
@@ -373,7 +383,7 @@ Step Decoder::stepRecordKey(Frame& frame) {
   const std::uint32_t line = tree_.node(keyIndex).line;
   for (std::size_t i = 0; i < type.fields.size(); ++i) {
     const Field& field = type.fields[i];
-    if (field.key != name) continue;
+    if (!sameKey(field.key, name)) continue;
     const auto bit = std::uint32_t{1} << i;
     if (frame.seen & bit) {
       errors_.push_back("line " + std::to_string(line) + ": field " + std::string(name) +

@@ -188,7 +188,7 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
       continue;
     }
     if (hidden) {
-      restoreByteOrderMarks(tree_.arena_);
+      restoreByteOrderMarks(tree_.arena_.bytes());
       if (error) restoreByteOrderMarks(*error);
       // Texts are read only once their marks are back.
       if (!error && listener_) {
@@ -327,10 +327,7 @@ std::optional<std::string> TreeBuilder::scalar(const yaml_event_t& event) {
 }
 
 std::uint32_t TreeBuilder::store(std::string_view text, bool terminate) {
-  auto offset = static_cast<std::uint32_t>(tree_.arena_.size());
-  tree_.arena_.append(text);
-  if (terminate) tree_.arena_.push_back('\0');
-  return offset;
+  return tree_.arena_.append(text, terminate);
 }
 
 void TreeBuilder::annotate(std::uint32_t index, const yaml_char_t* anchor, const yaml_char_t* tag) {

@@ -29,7 +29,7 @@ bool Tree::dropFrom(std::uint32_t from) {
     tags_.pop_back();
   }
   nodes_.resize(from);
-  arena_.resize(cut);
+  arena_.truncate(cut);
   return true;
 }
 

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "yaml/arena.h"
+
 namespace yaml {
 
 enum class NodeKind : std::uint8_t { Document, Mapping, Sequence, Scalar, Alias };
@@ -62,7 +64,7 @@ class Tree {
  private:
   friend class TreeBuilder;
   std::vector<Node> nodes_;
-  std::string arena_;
+  Arena arena_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> tags_;  // node index, arena offset
   std::uint32_t keptBelow_ = 0;  // one past the last node with an anchor
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "yaml/arena.h"
@@ -29,6 +30,16 @@ TEST(Arena, KeepsEveryTextAcrossGrowth) {
       EXPECT_EQ(arena.data()[offsets[n] + n], '\0');
     }
   }
+}
+
+TEST(Arena, MovedFromArenaIsEmptyAndUsable) {
+  Arena source;
+  source.append("text", false);
+  Arena target = std::move(source);
+  EXPECT_EQ(source.size(), 0u);  // using it after the move is the point
+  EXPECT_EQ(source.append("again", false), 0u);
+  EXPECT_EQ(at(source, 0, 5), "again");
+  EXPECT_EQ(at(target, 0, 4), "text");
 }
 
 TEST(Arena, TruncatedRoomIsReused) {

@@ -7,11 +7,25 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 
 namespace yaml {
 
 class Arena {
  public:
+  Arena() = default;
+  // A moved-from arena is empty, not one whose sizes outlive its buffer.
+  Arena(Arena&& other) noexcept
+      : data_(std::move(other.data_)),
+        size_(std::exchange(other.size_, 0)),
+        capacity_(std::exchange(other.capacity_, 0)) {}
+  Arena& operator=(Arena&& other) noexcept {
+    data_ = std::move(other.data_);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    return *this;
+  }
+
   const char* data() const { return data_.get(); }
   std::size_t size() const { return size_; }
   // The bytes themselves, for fixes of the same length.

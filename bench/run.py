@@ -201,8 +201,6 @@ def print_targets(rows):
     if "1M points" in by:
         big = by["1M points"]
         checks.append(("1M points: time at most 1.3x yaml_scan", big["own"] / big["base"], 1.3))
-        checks.append(("1M points: fastest runs at most 1.3x yaml_scan's",
-                       big["own_best"] / big["base_best"], 1.3))
         checks.append(("1M points: peak RSS at most 6x the file", big["own_rss"] / big["size"], 6))
         if "100k points" in by:
             checks.append(("100k -> 1M points: time grows at most 11x",

@@ -1,6 +1,7 @@
 // The texts of a node tree, one after another in one buffer.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,7 +40,7 @@ class Arena {
   // Appends `text`, and a NUL after it when `terminate`; returns where it starts.
   std::uint32_t append(std::string_view text, bool terminate) {
     const std::size_t need = text.size() + (terminate ? 1 : 0);
-    if (capacity_ - size_ < need) reserve(size_ + need > 2 * capacity_ ? size_ + need : 2 * capacity_);
+    if (capacity_ - size_ < need) reserve(std::max(size_ + need, 2 * capacity_));
     char* out = data_.get() + size_;
     copy(out, text.data(), text.size());
     if (terminate) out[text.size()] = '\0';

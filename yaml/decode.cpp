@@ -62,7 +62,8 @@ struct Frame {
   std::uint32_t node = 0;    // the mapping, sequence or merge list; the alias's target
   std::uint32_t cursor = 0;  // record, list: next child; merge: items left
   std::uint32_t seen = 0;    // record: the fields this mapping has set; list: items begun
-  std::size_t base = 0;      // merge: where its items start in mergeItems_; list: the parse position it began at
+  // merge: where its items start in mergeItems_; list: the parse position it began at
+  std::size_t base = 0;
   const Type* type = nullptr;
   void* dest = nullptr;
   bool pending = false;  // record, list: the child at cursor is dealt with; pass it once built
@@ -334,7 +335,8 @@ void Decoder::reserveRest(const Frame& list) {
   if (position_ <= list.base || position_ >= length_) return;
   const double perItem = static_cast<double>(position_ - list.base) / list.seen;
   const double likely = list.seen + 1.05 * static_cast<double>(length_ - position_) / perItem;
-  const double most = 4.0 * static_cast<double>(length_) / static_cast<double>(list.type->elementSize);
+  const double most =
+      4.0 * static_cast<double>(length_) / static_cast<double>(list.type->elementSize);
   try {
     list.type->reserve(list.dest, static_cast<std::size_t>(std::min(likely, most)));
   } catch (const std::bad_alloc&) {

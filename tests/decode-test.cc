@@ -232,6 +232,19 @@ TEST(DecodeConfig, LongListsKeepEveryItem) {
   EXPECT_EQ(outcome(content), "7x9 [T|||]" + expected);
 }
 
+// A list is sized from its first items and the rest of the file. Tiny first
+// items before one long text must not make it reserve room for a list the
+// file could never hold: the room stays within four times the file's size.
+TEST(DecodeConfig, ListRoomFromFirstItemsIsCapped) {
+  std::string content = "points:\n";
+  for (int i = 0; i < 1100; ++i) content += "- {}\n";
+  content += "- name: " + std::string(1 << 20, 'a') + "\n";
+  config c;
+  ASSERT_EQ(decodeConfig(content, c), std::nullopt);
+  EXPECT_EQ(c.Points.size(), 1101u);
+  EXPECT_LE(c.Points.capacity() * sizeof(Point), 4 * content.size());
+}
+
 TEST(DecodeMerge, MappingsMergeIntoTheRecord) {
   expectOutcomes({
       {"axis:\n  <<: {top: N, left: W}\n  right: E\n", "0x0 [N|E||W]"},

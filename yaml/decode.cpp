@@ -103,12 +103,22 @@ class Decoder {
   // when it is no text at all.
   bool key(std::uint32_t index, std::string_view& text, bool& skip);
   bool visit();
-  bool enterAlias(std::uint32_t alias);
+  // Moves `index` from an alias to its anchored node, which counts as visited
+  // and as reached through an alias until the caller leaves it.
+  bool followAlias(std::uint32_t& index);
   bool stop(std::string message);
   // Opens a frame; the caller sets its cursor and base.
   Frame& push(Frame::Kind kind, std::uint32_t node, const Type* type, void* dest);
   void pop();
   void typeError(std::uint32_t index, std::string_view tag, const Type& type);
+  // "line N: field NAME" `problem` and the record type's name, N being the key's line.
+  void fieldError(std::uint32_t key, std::string_view name, std::string_view problem,
+                  const Type& type);
+  // Whether a record's or list's cursor is past the last child of its collection, once built.
+  bool finished(const Frame& frame) const {
+    const std::uint32_t end = tree_.node(frame.node).a;
+    return end != 0 && frame.cursor >= end;
+  }
   bool isMergeKey(std::uint32_t index) const;
   // A mapping's or list's tag in value errors: its explicit tag, or !!map, !!seq.
   std::string collectionTag(std::uint32_t index) const {
@@ -206,18 +216,18 @@ void Decoder::pop() {
   stack_.pop_back();
 }
 
-bool Decoder::enterAlias(std::uint32_t alias) {
+bool Decoder::followAlias(std::uint32_t& index) {
   if (active_.empty()) {
     active_.resize(tree_.size());
     for (const Frame& frame : stack_)
       if (frame.kind != Frame::Kind::aliasEnd) active_[frame.node] = true;
   }
-  std::uint32_t target = tree_.node(alias).a;
-  if (target < active_.size() && active_[target])
-    return stop("anchor '" + std::string(tree_.aliasName(tree_.node(alias))) +
-                "' value contains itself");
+  const Node& alias = tree_.node(index);
+  if (alias.a < active_.size() && active_[alias.a])
+    return stop("anchor '" + std::string(tree_.aliasName(alias)) + "' value contains itself");
   ++aliasDepth_;
-  return true;
+  index = alias.a;
+  return visit();
 }
 
 void Decoder::typeError(std::uint32_t index, std::string_view tag, const Type& type) {
@@ -230,13 +240,20 @@ void Decoder::typeError(std::uint32_t index, std::string_view tag, const Type& t
   errors_.push_back(std::move(text));
 }
 
+void Decoder::fieldError(std::uint32_t key, std::string_view name, std::string_view problem,
+                         const Type& type) {
+  std::string text = "line " + std::to_string(tree_.node(key).line) + ": field ";
+  text += name;
+  text += problem;
+  text += type.name;
+  errors_.push_back(std::move(text));
+}
+
 bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
   if (!visit()) return false;
   if (tree_.node(index).kind == NodeKind::Alias) {
-    if (!enterAlias(index)) return false;
-    index = tree_.node(index).a;
+    if (!followAlias(index)) return false;
     push(Frame::Kind::aliasEnd, index, nullptr, nullptr);
-    if (!visit()) return false;
   }
   const Node& node = tree_.node(index);
   switch (node.kind) {
@@ -314,8 +331,7 @@ Step Decoder::stepList(Frame& frame) {
     if (tree_.node(frame.node).a == 0 && frame.cursor == tree_.size() && tree_.dropFrom(item))
       frame.cursor = item;
   }
-  const std::uint32_t end = tree_.node(frame.node).a;
-  if (end != 0 && frame.cursor >= end) {
+  if (finished(frame)) {
     pop();
     return Step::progress;
   }
@@ -356,12 +372,11 @@ Step Decoder::stepRecord(Frame& frame) {
 }
 
 Step Decoder::stepRecordKey(Frame& frame) {
-  const std::uint32_t keyIndex = frame.cursor;
-  const std::uint32_t end = tree_.node(frame.node).a;
-  if (end != 0 && keyIndex >= end) {
+  if (finished(frame)) {
     pop();
     return Step::progress;
   }
+  const std::uint32_t keyIndex = frame.cursor;
   // Nothing is visited until the key is whole and its value has begun.
   if (keyIndex >= tree_.size() || !tree_.complete(keyIndex)) return Step::wait;
   const std::uint32_t valueIndex = tree_.skip(keyIndex);
@@ -382,21 +397,18 @@ Step Decoder::stepRecordKey(Frame& frame) {
   frame.cursor = valueIndex;
   frame.pending = true;
   if (skip) return Step::progress;
-  const std::uint32_t line = tree_.node(keyIndex).line;
   for (std::size_t i = 0; i < type.fields.size(); ++i) {
     const Field& field = type.fields[i];
     if (!sameKey(field.key, name)) continue;
     const auto bit = std::uint32_t{1} << i;
     if (frame.seen & bit) {
-      errors_.push_back("line " + std::to_string(line) + ": field " + std::string(name) +
-                        " already set in type " + std::string(type.name));
+      fieldError(keyIndex, name, " already set in type ", type);
       return Step::progress;
     }
     frame.seen |= bit;
     return begin(valueIndex, *field.type, field.access(dest)) ? Step::progress : Step::stop;
   }
-  errors_.push_back("line " + std::to_string(line) + ": field " + std::string(name) +
-                    " not found in type " + std::string(type.name));
+  fieldError(keyIndex, name, " not found in type ", type);
   return Step::progress;
 }
 
@@ -471,11 +483,7 @@ bool Decoder::isMergeKey(std::uint32_t index) const {
 bool Decoder::key(std::uint32_t index, std::string_view& text, bool& skip) {
   if (!visit()) return false;
   const bool throughAlias = tree_.node(index).kind == NodeKind::Alias;
-  if (throughAlias) {
-    if (!enterAlias(index)) return false;
-    index = tree_.node(index).a;
-    if (!visit()) return false;
-  }
+  if (throughAlias && !followAlias(index)) return false;
   const Node& node = tree_.node(index);
   bool ok = true;
   if (node.kind != NodeKind::Scalar) {

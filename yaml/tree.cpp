@@ -19,7 +19,7 @@ bool Tree::dropFrom(std::uint32_t from) {
   std::size_t cut = arena_.size();
   for (std::uint32_t i = from; i < nodes_.size(); ++i) {
     const Node& n = nodes_[i];
-    if (n.kind == NodeKind::Scalar || n.kind == NodeKind::Alias) {
+    if (n.leaf()) {
       cut = n.kind == NodeKind::Scalar ? n.a : n.b;
       break;
     }

@@ -27,6 +27,9 @@ struct Node {
   NodeKind kind = NodeKind::Scalar;
   bool plain = false;   // a scalar written without quotes or block indicator
   bool tagged = false;  // carries an explicit tag
+
+  // A scalar or an alias: a node with no descendants, whole once added.
+  bool leaf() const { return kind == NodeKind::Scalar || kind == NodeKind::Alias; }
 };
 
 class Tree {
@@ -43,15 +46,11 @@ class Tree {
 
   // Index past `index` and all its descendants: the next sibling. Only for complete nodes.
   std::uint32_t skip(std::uint32_t index) const {
-    const Node& n = nodes_[index];
-    return n.kind == NodeKind::Scalar || n.kind == NodeKind::Alias ? index + 1 : n.a;
+    return nodes_[index].leaf() ? index + 1 : nodes_[index].a;
   }
   // Whether all of the node has been built: a collection once its end was read.
   bool complete(std::uint32_t index) const {
-    const Node& n = nodes_[index];
-    return (n.kind != NodeKind::Mapping && n.kind != NodeKind::Sequence &&
-            n.kind != NodeKind::Document) ||
-           n.a != 0;
+    return nodes_[index].leaf() || nodes_[index].a != 0;
   }
   // Drops the last nodes, from `from` on, while the tree is being built and
   // decoded at once, when no alias can lead to them; false when one could.

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "yaml/parse.h"
 #include "yaml/syntax_error.h"
@@ -18,6 +19,18 @@ namespace {
 std::string parseMessage(std::string_view content) {
   Tree tree;
   return parseFirstDocument(content, tree).value_or("");
+}
+
+struct MessageCase {
+  std::string content;
+  std::string_view message;  // "" for a parse that succeeds
+};
+
+void expectMessages(const std::vector<MessageCase>& cases) {
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.content.substr(0, 40));
+    EXPECT_EQ(parseMessage(c.content), c.message);
+  }
 }
 
 // One line per node: kind, line, then what the node carries. Lets two trees,
@@ -89,11 +102,7 @@ TEST(SyntaxErrorLineRule, EachProblemClass) {
 }
 
 TEST(YamlParseSyntaxError, MessagesAndLinesOfRealInputs) {
-  struct Case {
-    std::string_view content;
-    std::string_view message;
-  };
-  const Case cases[] = {
+  expectMessages({
       {"width: 600: 700\n", "yaml: mapping values are not allowed in this context"},
       {"height: 5\nwidth: 600: 700\n", "yaml: line 2: mapping values are not allowed in this context"},
       // A tab opening a line: after a plain value it continues the scalar, after a bare key it starts a token.
@@ -118,40 +127,24 @@ TEST(YamlParseSyntaxError, MessagesAndLinesOfRealInputs) {
       {"a: \xed\xa0\x80\n", "yaml: invalid Unicode character"},
       {"a: \xc0\x80\n", "yaml: invalid length of a UTF-8 sequence"},
       {"a: \xc2\xa0\xef\xbf\xbd\xf4\x8f\xbf\xbf\n", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.content);
-    EXPECT_EQ(parseMessage(c.content), c.message);
-  }
+  });
 }
 
 TEST(YamlParseSyntaxError, UnknownAnchorIsRaisedInDocumentOrder) {
-  struct Case {
-    std::string_view content;
-    std::string_view message;
-  };
-  const Case cases[] = {
+  expectMessages({
       // Found while building, so a syntax error later in the document never shows.
       {"a: *x\nb: [\n", "yaml: unknown anchor 'x' referenced"},
       {"a: [\n*x\n", "yaml: unknown anchor 'x' referenced"},
       {"a: 1: 2\nb: *x\n", "yaml: mapping values are not allowed in this context"},
       {"a: *x\nb: &x 1\n", "yaml: unknown anchor 'x' referenced"},
       {"a: &x 1\nb: *x\n", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.content);
-    EXPECT_EQ(parseMessage(c.content), c.message);
-  }
+  });
 }
 
 TEST(YamlParseSyntaxError, NothingAfterTheFirstDocumentIsRead) {
   std::string padding = "#";
   padding.append(600, 'x') += '\n';
-  struct Case {
-    std::string content;
-    std::string_view message;
-  };
-  const Case cases[] = {
+  expectMessages({
       {"a: 1\n...\n[\n", ""},
       {"a: 1\n---\nb: [\n", ""},
       {"a: 1\n---\n*x\n", ""},
@@ -161,11 +154,7 @@ TEST(YamlParseSyntaxError, NothingAfterTheFirstDocumentIsRead) {
       {"a: 1\n...\n\xff", "yaml: invalid leading UTF-8 octet"},
       {"a: 1\n---\n" + padding + "\xff", ""},
       {"a: 1\n...\n" + padding + "\xff", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.content.substr(0, 20));
-    EXPECT_EQ(parseMessage(c.content), c.message);
-  }
+  });
 }
 
 TEST(YamlParseReadWindow, EncodingErrorsAreMetOneWindowAtATime) {

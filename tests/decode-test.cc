@@ -135,7 +135,7 @@ TEST(DecodeConfig, KeysMatchExactlyOncePerMapping) {
       {"[width]: 1\n{a: b}: 2\nheight: 3\n",
        errorList({"line 1: cannot unmarshal !!seq into std::string",
                   "line 2: cannot unmarshal !!map into std::string"})},
-      {"? !foo [a]\n: 1\n", errorList({"line 1: cannot unmarshal !foo into std::string"})},
+      {"? !foo [a]\n: 1\n", errorList({"line 1: cannot unmarshal !!seq into std::string"})},
       {"axis:\n  top: a\n  Top: b\n  top: c\n",
        errorList({"line 3: field Top not found in type tolvane::AxisLabels",
                   "line 4: field top already set in type tolvane::AxisLabels"})},
@@ -323,7 +323,7 @@ TEST(DecodeTag, BinaryAndOtherTags) {
       {"%TAG !! tag:example.com,2000:\n---\nwidth: !!int 5\n",
        errorList({"line 3: cannot unmarshal tag:example.com,2000:int `5` into std::int64_t"})},
       {"width: !foo [1]\n",
-       errorList({"line 1: cannot unmarshal !foo into std::int64_t"})},
+       errorList({"line 1: cannot unmarshal !!seq into std::int64_t"})},
       // A scalar tagged as a collection is still a scalar: its text is shown.
       {"axis: !!map\n", errorList({"line 1: cannot unmarshal !!map `` into tolvane::AxisLabels"})},
       {"points: !!seq \\[1, 2]\n",

@@ -69,9 +69,11 @@ check_deb() {
 
   [ "$(dpkg-deb -f "$deb" Package)" = tolvane ] || fail "Package is not tolvane"
   depends=$(dpkg-deb -f "$deb" Depends)
-  for library in libyaml-0-2 libc6 libstdc++6; do
+  for library in libc6 libstdc++6; do
     echo "$depends" | grep -q "\(^\|, \)$library\( \|,\|$\)" || fail "Depends lacks $library: $depends"
   done
+  # The YAML reader is our own: libyaml serves the tests only.
+  case "$depends" in *libyaml*) fail "Depends names libyaml: $depends" ;; esac
   echo "package $(basename "$deb"): Depends: $depends"
 }
 

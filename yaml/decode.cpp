@@ -120,9 +120,8 @@ class Decoder {
     return end != 0 && frame.cursor >= end;
   }
   bool isMergeKey(std::uint32_t index) const;
-  // A mapping's or list's tag in value errors: its explicit tag, or !!map, !!seq.
-  std::string collectionTag(std::uint32_t index) const {
-    if (tree_.node(index).tagged) return shortTag(tree_.tag(index));
+  // A mapping's or list's tag in value errors is its kind's, whatever tag it carries.
+  std::string_view collectionTag(std::uint32_t index) const {
     return tree_.node(index).kind == NodeKind::Mapping ? "!!map" : "!!seq";
   }
   bool isMap(std::uint32_t index) const {

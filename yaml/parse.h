@@ -9,14 +9,11 @@
 
 namespace yaml {
 
-// Flow collections, or block indentation levels, nested deeper than this stop the parse.
-inline constexpr std::size_t maxDepth = 10000;
-
 // Follows a tree while it is built, to decode it at the same time.
 class TreeListener {
  public:
   virtual ~TreeListener() = default;
-  // A parse starts, or starts over: the tree is empty.
+  // The parse starts: the tree is empty.
   virtual void restart() = 0;
   // The tree has grown by an event's worth of nodes; the parse has read
   // `position` characters of the content so far.

@@ -1,0 +1,169 @@
+// Decoding of the content window by window, as the reader meets its bytes.
+#include "yaml/input.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace yaml {
+namespace {
+
+enum class Encoding { utf8, utf16le, utf16be };
+
+// What decoding one character found.
+enum class Step { ok, incomplete, failed };
+
+struct Decoded {
+  Step step = Step::ok;
+  std::size_t width = 0;  // raw bytes taken
+  std::uint32_t value = 0;
+  const char* problem = nullptr;
+};
+
+Decoded fail(const char* problem) { return {Step::failed, 0, 0, problem}; }
+
+// The characters YAML lets a stream hold.
+bool printable(std::uint32_t value) {
+  return value == 0x09 || value == 0x0A || value == 0x0D || (value >= 0x20 && value <= 0x7E) ||
+         value == 0x85 || (value >= 0xA0 && value <= 0xD7FF) ||
+         (value >= 0xE000 && value <= 0xFFFD) || (value >= 0x10000 && value <= 0x10FFFF);
+}
+
+Decoded decodeUtf8(const unsigned char* raw, std::size_t available, bool eof) {
+  const unsigned char lead = raw[0];
+  std::size_t width = 0;
+  std::uint32_t value = 0;
+  if ((lead & 0x80) == 0x00) {
+    width = 1;
+    value = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    width = 2;
+    value = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    width = 3;
+    value = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    width = 4;
+    value = lead & 0x07;
+  } else {
+    return fail("invalid leading UTF-8 octet");
+  }
+  if (width > available) return eof ? fail("incomplete UTF-8 octet sequence") : Decoded{Step::incomplete};
+  for (std::size_t k = 1; k < width; ++k) {
+    if ((raw[k] & 0xC0) != 0x80) return fail("invalid trailing UTF-8 octet");
+    value = (value << 6) + (raw[k] & 0x3F);
+  }
+  if (!(width == 1 || (width == 2 && value >= 0x80) || (width == 3 && value >= 0x800) ||
+        (width == 4 && value >= 0x10000)))
+    return fail("invalid length of a UTF-8 sequence");
+  if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+    return fail("invalid Unicode character");
+  return {Step::ok, width, value};
+}
+
+Decoded decodeUtf16(const unsigned char* raw, std::size_t available, bool eof, bool little) {
+  const std::size_t low = little ? 0 : 1, high = little ? 1 : 0;
+  if (available < 2) return eof ? fail("incomplete UTF-16 character") : Decoded{Step::incomplete};
+  std::uint32_t value = raw[low] + (std::uint32_t{raw[high]} << 8);
+  if ((value & 0xFC00) == 0xDC00) return fail("unexpected low surrogate area");
+  if ((value & 0xFC00) != 0xD800) return {Step::ok, 2, value};
+  if (available < 4) return eof ? fail("incomplete UTF-16 surrogate pair") : Decoded{Step::incomplete};
+  const std::uint32_t second = raw[low + 2] + (std::uint32_t{raw[high + 2]} << 8);
+  if ((second & 0xFC00) != 0xDC00) return fail("expected low surrogate area");
+  return {Step::ok, 4, 0x10000 + ((value & 0x3FF) << 10) + (second & 0x3FF)};
+}
+
+void appendUtf8(std::string& out, std::uint32_t value) {
+  if (value < 0x80) {
+    out += static_cast<char>(value);
+  } else if (value < 0x800) {
+    out += static_cast<char>(0xC0 | (value >> 6));
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  } else if (value < 0x10000) {
+    out += static_cast<char>(0xE0 | (value >> 12));
+    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (value >> 18));
+    out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  }
+}
+
+// Eight bytes at once when they are all printable ASCII, the common case.
+bool plainAsciiWord(const unsigned char* raw) {
+  std::uint64_t word;
+  std::memcpy(&word, raw, 8);
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  // No byte with its high bit set, none below 0x20, none equal to 0x7F.
+  const bool high = (word & highs) != 0;
+  const bool control = ((word - ones * 0x20) & ~word & highs) != 0;
+  const bool del = (((word ^ (ones * 0x7F)) - ones) & ~(word ^ (ones * 0x7F)) & highs) != 0;
+  return !high && !control && !del;
+}
+
+}  // namespace
+
+Input decodeInput(std::string_view content) {
+  Input input;
+  const auto* raw = reinterpret_cast<const unsigned char*>(content.data());
+  const std::size_t size = content.size();
+  Encoding encoding = Encoding::utf8;
+  std::size_t position = 0;
+  if (size >= 2 && raw[0] == 0xFF && raw[1] == 0xFE) {
+    encoding = Encoding::utf16le;
+    position = 2;
+  } else if (size >= 2 && raw[0] == 0xFE && raw[1] == 0xFF) {
+    encoding = Encoding::utf16be;
+    position = 2;
+  } else if (size >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF) {
+    position = 3;
+  }
+  const bool utf8 = encoding == Encoding::utf8;
+  const std::size_t textStart = utf8 ? position : 0;
+  // Where the decoded characters end, as an offset in the text.
+  auto decodedEnd = [&] { return utf8 ? position - textStart : input.converted.size(); };
+
+  // The first read fills a whole window; the reader knows it met the end only
+  // once a read returns nothing, except for content too short to tell its
+  // encoding, which it reads to the end first.
+  std::size_t windowEnd = size < readWindow ? size : readWindow;
+  bool eof = size < 3;
+  for (;;) {
+    while (position < windowEnd) {
+      if (utf8 && windowEnd - position >= 8 && plainAsciiWord(raw + position)) {
+        position += 8;
+        continue;
+      }
+      const Decoded step =
+          utf8 ? decodeUtf8(raw + position, windowEnd - position, eof)
+               : decodeUtf16(raw + position, windowEnd - position, eof, encoding == Encoding::utf16le);
+      if (step.step == Step::incomplete) break;
+      if (step.step == Step::ok && !printable(step.value)) {
+        input.problem = "control characters are not allowed";
+      } else if (step.step == Step::failed) {
+        input.problem = step.problem;
+      }
+      if (input.problem) {
+        // Nothing of the window that holds the problem is ever seen.
+        const std::size_t seen = input.windows.empty() ? 0 : input.windows.back();
+        input.text = utf8 ? content.substr(textStart, seen) : std::string_view(input.converted).substr(0, seen);
+        return input;
+      }
+      if (step.value == 0xFEFF) input.innerByteOrderMark = true;
+      if (!utf8) appendUtf8(input.converted, step.value);
+      position += step.width;
+    }
+    if (eof) break;
+    // The next window starts with what is left of this one.
+    input.windows.push_back(decodedEnd());
+    const std::size_t read = std::min(readWindow - (windowEnd - position), size - windowEnd);
+    if (read == 0) eof = true;
+    windowEnd += read;
+  }
+  input.text = utf8 ? content.substr(textStart) : std::string_view(input.converted);
+  return input;
+}
+
+}  // namespace yaml

@@ -1,0 +1,541 @@
+// The parser's states, one function each, and the %YAML and %TAG directives.
+#include "yaml/parser.h"
+
+namespace yaml {
+namespace {
+
+Event simpleEvent(EventType type, const Mark& start, const Mark& end) {
+  Event event;
+  event.type = type;
+  event.start = start;
+  event.end = end;
+  return event;
+}
+
+constexpr std::string_view standardPrefix = "tag:yaml.org,2002:";
+
+}  // namespace
+
+bool Parser::fail(std::string_view text, const Mark& mark) { return fail(text, mark, Mark{}); }
+
+bool Parser::fail(std::string_view text, const Mark& mark, const Mark& context) {
+  problem_ = {ProblemClass::Structure, std::string(text), mark, context};
+  failed_ = true;
+  return false;
+}
+
+Parser::State Parser::popState() {
+  const State state = states_.back();
+  states_.pop_back();
+  return state;
+}
+
+bool Parser::next(Event& event) {
+  if (failed_) return false;
+  switch (state_) {
+    case State::StreamStart:
+      return streamStart(event);
+    case State::ImplicitDocumentStart:
+      return documentStart(event, true);
+    case State::DocumentStart:
+      return documentStart(event, false);
+    case State::DocumentContent:
+      return documentContent(event);
+    case State::DocumentEnd:
+      return documentEnd(event);
+    case State::BlockNode:
+      return node(event, true, false);
+    case State::BlockNodeOrIndentlessSequence:
+      return node(event, true, true);
+    case State::FlowNode:
+      return node(event, false, false);
+    case State::BlockSequenceFirstEntry:
+      return blockSequenceEntry(event, true);
+    case State::BlockSequenceEntry:
+      return blockSequenceEntry(event, false);
+    case State::IndentlessSequenceEntry:
+      return indentlessSequenceEntry(event);
+    case State::BlockMappingFirstKey:
+      return blockMappingKey(event, true);
+    case State::BlockMappingKey:
+      return blockMappingKey(event, false);
+    case State::BlockMappingValue:
+      return blockMappingValue(event);
+    case State::FlowSequenceFirstEntry:
+      return flowSequenceEntry(event, true);
+    case State::FlowSequenceEntry:
+      return flowSequenceEntry(event, false);
+    case State::FlowSequenceEntryMappingKey:
+      return flowSequenceEntryMappingKey(event);
+    case State::FlowSequenceEntryMappingValue:
+      return flowSequenceEntryMappingValue(event);
+    case State::FlowSequenceEntryMappingEnd:
+      return flowSequenceEntryMappingEnd(event);
+    case State::FlowMappingFirstKey:
+      return flowMappingKey(event, true);
+    case State::FlowMappingKey:
+      return flowMappingKey(event, false);
+    case State::FlowMappingValue:
+      return flowMappingValue(event, false);
+    case State::FlowMappingEmptyValue:
+      return flowMappingValue(event, true);
+    case State::End:
+      break;
+  }
+  return false;
+}
+
+bool Parser::streamStart(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (token->type != TokenType::StreamStart) return fail("did not find expected <stream-start>", token->start);
+  event = simpleEvent(EventType::StreamStart, token->start, token->end);
+  state_ = State::ImplicitDocumentStart;
+  skip();
+  return true;
+}
+
+bool Parser::documentStart(Event& event, bool implicit) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (!implicit) {
+    while (token->type == TokenType::DocumentEnd) {
+      skip();
+      if (!(token = peek())) return false;
+    }
+  }
+  const TokenType type = token->type;
+  if (implicit && type != TokenType::VersionDirective && type != TokenType::TagDirective &&
+      type != TokenType::DocumentStart && type != TokenType::StreamEnd) {
+    if (!processDirectives()) return false;
+    states_.push_back(State::DocumentEnd);
+    state_ = State::BlockNode;
+    event = simpleEvent(EventType::DocumentStart, token->start, token->start);
+    return true;
+  }
+  if (type != TokenType::StreamEnd) {
+    const Mark start = token->start;
+    if (!processDirectives()) return false;
+    if (!(token = peek())) return false;
+    if (token->type != TokenType::DocumentStart)
+      return fail("did not find expected <document start>", token->start);
+    states_.push_back(State::DocumentEnd);
+    state_ = State::DocumentContent;
+    event = simpleEvent(EventType::DocumentStart, start, token->end);
+    skip();
+    return true;
+  }
+  state_ = State::End;
+  event = simpleEvent(EventType::StreamEnd, token->start, token->end);
+  skip();
+  return true;
+}
+
+bool Parser::documentContent(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  switch (token->type) {
+    case TokenType::VersionDirective:
+    case TokenType::TagDirective:
+    case TokenType::DocumentStart:
+    case TokenType::DocumentEnd:
+    case TokenType::StreamEnd:
+      state_ = popState();
+      return emptyScalar(event, token->start);
+    default:
+      return node(event, true, false);
+  }
+}
+
+bool Parser::documentEnd(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  Mark start = token->start, end = token->start;
+  if (token->type == TokenType::DocumentEnd) {
+    end = token->end;
+    skip();
+  }
+  tagDirectives_.clear();
+  state_ = State::DocumentStart;
+  event = simpleEvent(EventType::DocumentEnd, start, end);
+  return true;
+}
+
+bool Parser::processDirectives() {
+  bool version = false;
+  for (const Token* token = peek();; token = peek()) {
+    if (!token) return false;
+    if (token->type == TokenType::VersionDirective) {
+      if (version) return fail("found duplicate %YAML directive", token->start);
+      if (token->major != 1 || token->minor != 1) return fail("found incompatible YAML document", token->start);
+      version = true;
+    } else if (token->type == TokenType::TagDirective) {
+      for (const TagDirective& directive : tagDirectives_)
+        if (directive.handle == token->value) return fail("found duplicate %TAG directive", token->start);
+      tagDirectives_.push_back({token->value, token->suffix});
+    } else {
+      break;
+    }
+    skip();
+  }
+  for (const TagDirective standard : {TagDirective{"!", "!"}, TagDirective{"!!", standardPrefix}}) {
+    bool present = false;
+    for (const TagDirective& directive : tagDirectives_) present = present || directive.handle == standard.handle;
+    if (!present) tagDirectives_.push_back(standard);
+  }
+  return true;
+}
+
+bool Parser::node(Event& event, bool block, bool indentlessSequence) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (token->type == TokenType::Alias) {
+    state_ = popState();
+    event = simpleEvent(EventType::Alias, token->start, token->end);
+    event.anchor = token->value;
+    skip();
+    return true;
+  }
+  Mark start = token->start, end = token->start, tagMark;
+  std::string_view anchor, handle, suffix;
+  bool tagged = false;
+  if (token->type == TokenType::Anchor) {
+    anchor = token->value;
+    start = token->start;
+    end = token->end;
+    skip();
+    if (!(token = peek())) return false;
+    if (token->type == TokenType::Tag) {
+      tagged = true;
+      handle = token->value;
+      suffix = token->suffix;
+      tagMark = token->start;
+      end = token->end;
+      skip();
+      if (!(token = peek())) return false;
+    }
+  } else if (token->type == TokenType::Tag) {
+    tagged = true;
+    handle = token->value;
+    suffix = token->suffix;
+    start = tagMark = token->start;
+    end = token->end;
+    skip();
+    if (!(token = peek())) return false;
+    if (token->type == TokenType::Anchor) {
+      anchor = token->value;
+      end = token->end;
+      skip();
+      if (!(token = peek())) return false;
+    }
+  }
+  std::string_view prefix;
+  if (tagged && !handle.empty()) {
+    bool found = false;
+    for (const TagDirective& directive : tagDirectives_) {
+      if (directive.handle == handle) {
+        prefix = directive.prefix;
+        found = true;
+        break;
+      }
+    }
+    if (!found || (prefix.empty() && suffix.empty()))
+      return fail("found undefined tag handle", tagMark, start);
+  }
+  event = Event{};
+  event.start = start;
+  event.anchor = anchor;
+  event.tagged = tagged;
+  event.tagPrefix = prefix;
+  event.tagSuffix = suffix;
+  if (indentlessSequence && token->type == TokenType::BlockEntry) {
+    event.type = EventType::SequenceStart;
+    event.end = token->end;
+    state_ = State::IndentlessSequenceEntry;
+    return true;
+  }
+  switch (token->type) {
+    case TokenType::Scalar:
+      event.type = EventType::Scalar;
+      event.end = token->end;
+      event.value = token->value;
+      event.style = token->style;
+      state_ = popState();
+      skip();
+      return true;
+    case TokenType::FlowSequenceStart:
+      event.type = EventType::SequenceStart;
+      event.flow = true;
+      event.end = token->end;
+      state_ = State::FlowSequenceFirstEntry;
+      return true;
+    case TokenType::FlowMappingStart:
+      event.type = EventType::MappingStart;
+      event.flow = true;
+      event.end = token->end;
+      state_ = State::FlowMappingFirstKey;
+      return true;
+    case TokenType::BlockSequenceStart:
+      if (!block) break;
+      event.type = EventType::SequenceStart;
+      event.end = token->end;
+      state_ = State::BlockSequenceFirstEntry;
+      return true;
+    case TokenType::BlockMappingStart:
+      if (!block) break;
+      event.type = EventType::MappingStart;
+      event.end = token->end;
+      state_ = State::BlockMappingFirstKey;
+      return true;
+    default:
+      break;
+  }
+  if (!anchor.empty() || tagged) {
+    // An anchor or a tag on nothing: an empty scalar.
+    event.type = EventType::Scalar;
+    event.end = end;
+    state_ = popState();
+    return true;
+  }
+  return fail("did not find expected node content", token->start, start);
+}
+
+bool Parser::emptyScalar(Event& event, const Mark& mark) {
+  event = simpleEvent(EventType::Scalar, mark, mark);
+  return true;
+}
+
+bool Parser::blockSequenceEntry(Event& event, bool first) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (first) {
+    marks_.push_back(token->start);
+    skip();
+    if (!(token = peek())) return false;
+  }
+  if (token->type == TokenType::BlockEntry) {
+    const Mark mark = token->end;
+    skip();
+    if (!(token = peek())) return false;
+    if (token->type != TokenType::BlockEntry && token->type != TokenType::BlockEnd) {
+      states_.push_back(State::BlockSequenceEntry);
+      return node(event, true, false);
+    }
+    state_ = State::BlockSequenceEntry;
+    return emptyScalar(event, mark);
+  }
+  if (token->type == TokenType::BlockEnd) {
+    state_ = popState();
+    marks_.pop_back();
+    event = simpleEvent(EventType::SequenceEnd, token->start, token->end);
+    skip();
+    return true;
+  }
+  const Mark context = marks_.back();
+  return fail("did not find expected '-' indicator", token->start, context);
+}
+
+bool Parser::indentlessSequenceEntry(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (token->type == TokenType::BlockEntry) {
+    const Mark mark = token->end;
+    skip();
+    if (!(token = peek())) return false;
+    const TokenType type = token->type;
+    if (type != TokenType::BlockEntry && type != TokenType::Key && type != TokenType::Value &&
+        type != TokenType::BlockEnd) {
+      states_.push_back(State::IndentlessSequenceEntry);
+      return node(event, true, false);
+    }
+    state_ = State::IndentlessSequenceEntry;
+    return emptyScalar(event, mark);
+  }
+  state_ = popState();
+  event = simpleEvent(EventType::SequenceEnd, token->start, token->start);
+  return true;
+}
+
+bool Parser::blockMappingKey(Event& event, bool first) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (first) {
+    marks_.push_back(token->start);
+    skip();
+    if (!(token = peek())) return false;
+  }
+  if (token->type == TokenType::Key) {
+    const Mark mark = token->end;
+    skip();
+    if (!(token = peek())) return false;
+    const TokenType type = token->type;
+    if (type != TokenType::Key && type != TokenType::Value && type != TokenType::BlockEnd) {
+      states_.push_back(State::BlockMappingValue);
+      return node(event, true, true);
+    }
+    state_ = State::BlockMappingValue;
+    return emptyScalar(event, mark);
+  }
+  if (token->type == TokenType::BlockEnd) {
+    state_ = popState();
+    marks_.pop_back();
+    event = simpleEvent(EventType::MappingEnd, token->start, token->end);
+    skip();
+    return true;
+  }
+  const Mark context = marks_.back();
+  return fail("did not find expected key", token->start, context);
+}
+
+bool Parser::blockMappingValue(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (token->type == TokenType::Value) {
+    const Mark mark = token->end;
+    skip();
+    if (!(token = peek())) return false;
+    const TokenType type = token->type;
+    if (type != TokenType::Key && type != TokenType::Value && type != TokenType::BlockEnd) {
+      states_.push_back(State::BlockMappingKey);
+      return node(event, true, true);
+    }
+    state_ = State::BlockMappingKey;
+    return emptyScalar(event, mark);
+  }
+  state_ = State::BlockMappingKey;
+  return emptyScalar(event, token->start);
+}
+
+bool Parser::flowSequenceEntry(Event& event, bool first) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (first) {
+    marks_.push_back(token->start);
+    skip();
+    if (!(token = peek())) return false;
+  }
+  if (token->type != TokenType::FlowSequenceEnd) {
+    if (!first) {
+      if (token->type != TokenType::FlowEntry) {
+        const Mark context = marks_.back();
+        return fail("did not find expected ',' or ']'", token->start, context);
+      }
+      skip();
+      if (!(token = peek())) return false;
+    }
+    if (token->type == TokenType::Key) {
+      state_ = State::FlowSequenceEntryMappingKey;
+      event = simpleEvent(EventType::MappingStart, token->start, token->end);
+      event.flow = true;
+      skip();
+      return true;
+    }
+    if (token->type != TokenType::FlowSequenceEnd) {
+      states_.push_back(State::FlowSequenceEntry);
+      return node(event, false, false);
+    }
+  }
+  state_ = popState();
+  marks_.pop_back();
+  event = simpleEvent(EventType::SequenceEnd, token->start, token->end);
+  skip();
+  return true;
+}
+
+bool Parser::flowSequenceEntryMappingKey(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  const TokenType type = token->type;
+  if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowSequenceEnd) {
+    states_.push_back(State::FlowSequenceEntryMappingValue);
+    return node(event, false, false);
+  }
+  const Mark mark = token->end;
+  skip();
+  state_ = State::FlowSequenceEntryMappingValue;
+  return emptyScalar(event, mark);
+}
+
+bool Parser::flowSequenceEntryMappingValue(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (token->type == TokenType::Value) {
+    skip();
+    if (!(token = peek())) return false;
+    if (token->type != TokenType::FlowEntry && token->type != TokenType::FlowSequenceEnd) {
+      states_.push_back(State::FlowSequenceEntryMappingEnd);
+      return node(event, false, false);
+    }
+  }
+  state_ = State::FlowSequenceEntryMappingEnd;
+  return emptyScalar(event, token->start);
+}
+
+bool Parser::flowSequenceEntryMappingEnd(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  state_ = State::FlowSequenceEntry;
+  event = simpleEvent(EventType::MappingEnd, token->start, token->start);
+  return true;
+}
+
+bool Parser::flowMappingKey(Event& event, bool first) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (first) {
+    marks_.push_back(token->start);
+    skip();
+    if (!(token = peek())) return false;
+  }
+  if (token->type != TokenType::FlowMappingEnd) {
+    if (!first) {
+      if (token->type != TokenType::FlowEntry) {
+        const Mark context = marks_.back();
+        return fail("did not find expected ',' or '}'", token->start, context);
+      }
+      skip();
+      if (!(token = peek())) return false;
+    }
+    if (token->type == TokenType::Key) {
+      skip();
+      if (!(token = peek())) return false;
+      const TokenType type = token->type;
+      if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowMappingEnd) {
+        states_.push_back(State::FlowMappingValue);
+        return node(event, false, false);
+      }
+      state_ = State::FlowMappingValue;
+      return emptyScalar(event, token->start);
+    }
+    if (token->type != TokenType::FlowMappingEnd) {
+      states_.push_back(State::FlowMappingEmptyValue);
+      return node(event, false, false);
+    }
+  }
+  state_ = popState();
+  marks_.pop_back();
+  event = simpleEvent(EventType::MappingEnd, token->start, token->end);
+  skip();
+  return true;
+}
+
+bool Parser::flowMappingValue(Event& event, bool empty) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (empty) {
+    state_ = State::FlowMappingKey;
+    return emptyScalar(event, token->start);
+  }
+  if (token->type == TokenType::Value) {
+    skip();
+    if (!(token = peek())) return false;
+    if (token->type != TokenType::FlowEntry && token->type != TokenType::FlowMappingEnd) {
+      states_.push_back(State::FlowMappingKey);
+      return node(event, false, false);
+    }
+  }
+  state_ = State::FlowMappingKey;
+  return emptyScalar(event, token->start);
+}
+
+}  // namespace yaml

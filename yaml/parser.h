@@ -1,0 +1,85 @@
+// The parser: tokens into events, by YAML 1.1's grammar, up to the end of the first document.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "yaml/event.h"
+#include "yaml/scanner.h"
+
+namespace yaml {
+
+class Parser {
+ public:
+  Parser(const Input& input, TextStore& store) : scanner_(input, store) {}
+
+  // The next event into `event`; false once parsing has failed (see problem()).
+  bool next(Event& event);
+  const Problem& problem() const { return failed_ ? problem_ : scanner_.problem(); }
+
+ private:
+  enum class State : std::uint8_t {
+    StreamStart,
+    ImplicitDocumentStart,
+    DocumentStart,
+    DocumentContent,
+    DocumentEnd,
+    BlockNode,
+    BlockNodeOrIndentlessSequence,
+    FlowNode,
+    BlockSequenceFirstEntry,
+    BlockSequenceEntry,
+    IndentlessSequenceEntry,
+    BlockMappingFirstKey,
+    BlockMappingKey,
+    BlockMappingValue,
+    FlowSequenceFirstEntry,
+    FlowSequenceEntry,
+    FlowSequenceEntryMappingKey,
+    FlowSequenceEntryMappingValue,
+    FlowSequenceEntryMappingEnd,
+    FlowMappingFirstKey,
+    FlowMappingKey,
+    FlowMappingValue,
+    FlowMappingEmptyValue,
+    End,
+  };
+  struct TagDirective {
+    std::string_view handle, prefix;
+  };
+
+  bool streamStart(Event& event);
+  bool documentStart(Event& event, bool implicit);
+  bool documentContent(Event& event);
+  bool documentEnd(Event& event);
+  bool node(Event& event, bool block, bool indentlessSequence);
+  bool blockSequenceEntry(Event& event, bool first);
+  bool indentlessSequenceEntry(Event& event);
+  bool blockMappingKey(Event& event, bool first);
+  bool blockMappingValue(Event& event);
+  bool flowSequenceEntry(Event& event, bool first);
+  bool flowSequenceEntryMappingKey(Event& event);
+  bool flowSequenceEntryMappingValue(Event& event);
+  bool flowSequenceEntryMappingEnd(Event& event);
+  bool flowMappingKey(Event& event, bool first);
+  bool flowMappingValue(Event& event, bool empty);
+  bool processDirectives();
+  bool emptyScalar(Event& event, const Mark& mark);
+  // Pops the state to return to once the current node is done.
+  State popState();
+  const Token* peek() { return scanner_.peek(); }
+  void skip() { scanner_.skip(); }
+  bool fail(std::string_view text, const Mark& mark);
+  bool fail(std::string_view text, const Mark& mark, const Mark& context);
+
+  Scanner scanner_;
+  State state_ = State::StreamStart;
+  std::vector<State> states_;
+  std::vector<Mark> marks_;
+  std::vector<TagDirective> tagDirectives_;
+  Problem problem_;
+  bool failed_ = false;
+};
+
+}  // namespace yaml

@@ -1,0 +1,383 @@
+// Scanning of scalars: plain, single- and double-quoted, literal and folded.
+#include <algorithm>
+
+#include "yaml/chars.h"
+#include "yaml/scanner.h"
+
+namespace yaml {
+namespace {
+
+// Line folding: a lone line break becomes a space, more of them stay as the
+// breaks after the first.
+void fold(std::string& value, std::string& leadingBreak, std::string& trailingBreaks) {
+  if (!leadingBreak.empty() && leadingBreak[0] == '\n') {
+    if (trailingBreaks.empty())
+      value += ' ';
+    else
+      value += trailingBreaks;
+  } else {
+    value += leadingBreak;
+    value += trailingBreaks;
+  }
+  leadingBreak.clear();
+  trailingBreaks.clear();
+}
+
+void appendUtf8(std::string& out, std::uint32_t value) {
+  if (value <= 0x7F) {
+    out += static_cast<char>(value);
+  } else if (value <= 0x7FF) {
+    out += static_cast<char>(0xC0 | (value >> 6));
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  } else if (value <= 0xFFFF) {
+    out += static_cast<char>(0xE0 | (value >> 12));
+    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (value >> 18));
+    out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (value & 0x3F));
+  }
+}
+
+}  // namespace
+
+bool Scanner::scanBlockScalar(bool literal, Token& token) {
+  const Mark start = mark_;
+  advance();  // '|' or '>'
+  int chomping = 0;  // -1 strip, +1 keep
+  std::int64_t increment = 0;
+  if (!need(1)) return false;
+  if (check('+') || check('-')) {
+    chomping = check('+') ? 1 : -1;
+    advance();
+    if (!need(1)) return false;
+    if (chars::isDigit(at())) {
+      if (check('0')) return fail("found an indentation indicator equal to 0", start);
+      increment = at() - '0';
+      advance();
+    }
+  } else if (chars::isDigit(at())) {
+    if (check('0')) return fail("found an indentation indicator equal to 0", start);
+    increment = at() - '0';
+    advance();
+    if (!need(1)) return false;
+    if (check('+') || check('-')) {
+      chomping = check('+') ? 1 : -1;
+      advance();
+    }
+  }
+  if (!need(1)) return false;
+  while (isBlank()) {
+    advance();
+    if (!need(1)) return false;
+  }
+  if (check('#')) {
+    while (!isBreakZ()) {
+      advance();
+      if (!need(1)) return false;
+    }
+  }
+  if (!isBreakZ()) return fail("did not find expected comment or line break", start);
+  if (isBreak()) {
+    if (!need(2)) return false;
+    advanceLine();
+  }
+  Mark end = mark_;
+  std::int64_t indent = 0;
+  if (increment) indent = indent_ >= 0 ? indent_ + increment : increment;
+
+  std::string& value = value_;
+  std::string& leadingBreak = leadingBreak_;
+  std::string& trailingBreaks = trailingBreaks_;
+  value.clear();
+  leadingBreak.clear();
+  trailingBreaks.clear();
+  if (!scanBlockScalarBreaks(indent, trailingBreaks, start, end)) return false;
+  if (!need(1)) return false;
+  bool leadingBlank = false;
+  while (static_cast<std::int64_t>(mark_.column) == indent && !isZ()) {
+    const bool trailingBlank = isBlank();
+    if (!literal && !leadingBreak.empty() && leadingBreak[0] == '\n' && !leadingBlank && !trailingBlank) {
+      if (trailingBreaks.empty()) value += ' ';
+      leadingBreak.clear();
+    } else {
+      value += leadingBreak;
+      leadingBreak.clear();
+    }
+    value += trailingBreaks;
+    trailingBreaks.clear();
+    leadingBlank = isBlank();
+    while (!isBreakZ()) {
+      copy(value);
+      if (!need(1)) return false;
+    }
+    if (!need(2)) return false;
+    copyLine(leadingBreak);
+    if (!scanBlockScalarBreaks(indent, trailingBreaks, start, end)) return false;
+  }
+  if (chomping != -1) value += leadingBreak;
+  if (chomping == 1) value += trailingBreaks;
+
+  token.type = TokenType::Scalar;
+  token.style = literal ? ScalarStyle::Literal : ScalarStyle::Folded;
+  token.start = start;
+  token.end = end;
+  token.value = keep(value);
+  return true;
+}
+
+// Eats the indentation and the empty lines before a line of content, working
+// out the indentation from the first lines when no indicator gave it.
+bool Scanner::scanBlockScalarBreaks(std::int64_t& indent, std::string& breaks, const Mark& start,
+                                    Mark& end) {
+  std::int64_t maxIndent = 0;
+  end = mark_;
+  for (;;) {
+    if (!need(1)) return false;
+    while ((indent == 0 || static_cast<std::int64_t>(mark_.column) < indent) && check(' ')) {
+      advance();
+      if (!need(1)) return false;
+    }
+    maxIndent = std::max(maxIndent, static_cast<std::int64_t>(mark_.column));
+    if ((indent == 0 || static_cast<std::int64_t>(mark_.column) < indent) && check('\t'))
+      return fail("found a tab character where an indentation space is expected", start);
+    if (!isBreak()) break;
+    if (!need(2)) return false;
+    copyLine(breaks);
+    end = mark_;
+  }
+  if (indent == 0) {
+    indent = std::max<std::int64_t>(std::max<std::int64_t>(maxIndent, indent_ + 1), 1);
+  }
+  return true;
+}
+
+bool Scanner::scanFlowScalar(bool single, Token& token) {
+  const Mark start = mark_;
+  advance();  // the opening quote
+  const char quote = single ? '\'' : '"';
+  // The value is the text itself until an escape or a line break makes it a copy.
+  const std::uint64_t from = mark_.offset;
+  bool copied = false;
+  std::string& value = value_;
+  std::string& whitespace = whitespace_;
+  std::string& leadingBreak = leadingBreak_;
+  std::string& trailingBreaks = trailingBreaks_;
+  whitespace.clear();
+  leadingBreak.clear();
+  trailingBreaks.clear();
+  auto startCopy = [&] {
+    if (!copied) {
+      value.assign(text_ + from, mark_.offset - from);
+      copied = true;
+    }
+  };
+  for (;;) {
+    if (!need(4)) return false;
+    if (mark_.column == 0 &&
+        ((check('-') && check('-', 1) && check('-', 2)) || (check('.') && check('.', 1) && check('.', 2))) &&
+        isBlankZ(3))
+      return fail("found unexpected document indicator", start);
+    if (isZ()) return fail("found unexpected end of stream", start);
+    if (!need(2)) return false;
+    bool leadingBlanks = false;
+    while (!isBlankZ()) {
+      if (single && check('\'') && check('\'', 1)) {
+        startCopy();
+        value += '\'';
+        advance();
+        advance();
+      } else if (check(quote)) {
+        break;
+      } else if (!single && check('\\') && isBreak(1)) {
+        startCopy();
+        if (!need(3)) return false;
+        advance();
+        advanceLine();
+        leadingBlanks = true;
+        break;
+      } else if (!single && check('\\')) {
+        startCopy();
+        if (!scanEscape(start, value)) return false;
+      } else if (copied) {
+        copy(value);
+      } else {
+        advance();
+      }
+      if (!need(2)) return false;
+    }
+    if (!need(1)) return false;
+    if (check(quote)) break;
+    if (!need(1)) return false;
+    while (isBlank() || isBreak()) {
+      if (isBlank()) {
+        if (leadingBlanks) {
+          advance();
+        } else if (copied) {
+          copy(whitespace);
+        } else {
+          advance();
+        }
+      } else {
+        if (!need(2)) return false;
+        if (!leadingBlanks) {
+          // The blanks before a line break are not part of the value.
+          if (!copied) {
+            value.assign(text_ + from, mark_.offset - from);
+            // ...up to where they started.
+            std::size_t length = value.size();
+            while (length > 0 && (value[length - 1] == ' ' || value[length - 1] == '\t')) --length;
+            value.resize(length);
+            copied = true;
+          }
+          whitespace.clear();
+          leadingBreak.clear();
+          copyLine(leadingBreak);
+          leadingBlanks = true;
+        } else {
+          copyLine(trailingBreaks);
+        }
+      }
+      if (!need(1)) return false;
+    }
+    if (leadingBlanks) {
+      fold(value, leadingBreak, trailingBreaks);
+    } else if (copied) {
+      value += whitespace;
+      whitespace.clear();
+    }
+  }
+  const std::uint64_t to = mark_.offset;
+  advance();  // the closing quote
+  token.type = TokenType::Scalar;
+  token.style = single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
+  token.start = start;
+  token.end = mark_;
+  token.value = copied ? keep(value) : std::string_view(text_ + from, to - from);
+  return true;
+}
+
+bool Scanner::scanEscape(const Mark& start, std::string& out) {
+  std::size_t codeLength = 0;
+  switch (at(1)) {
+    case '0': out += '\0'; break;
+    case 'a': out += '\x07'; break;
+    case 'b': out += '\x08'; break;
+    case 't':
+    case '\t': out += '\x09'; break;
+    case 'n': out += '\x0A'; break;
+    case 'v': out += '\x0B'; break;
+    case 'f': out += '\x0C'; break;
+    case 'r': out += '\x0D'; break;
+    case 'e': out += '\x1B'; break;
+    case ' ': out += ' '; break;
+    case '"': out += '"'; break;
+    case '\'': out += '\''; break;
+    case '\\': out += '\\'; break;
+    case 'N': out += "\xC2\x85"; break;
+    case '_': out += "\xC2\xA0"; break;
+    case 'L': out += "\xE2\x80\xA8"; break;
+    case 'P': out += "\xE2\x80\xA9"; break;
+    case 'x': codeLength = 2; break;
+    case 'u': codeLength = 4; break;
+    case 'U': codeLength = 8; break;
+    default:
+      return fail("found unknown escape character", start);
+  }
+  advance();
+  advance();
+  if (codeLength == 0) return true;
+  if (!need(codeLength)) return false;
+  std::uint32_t value = 0;
+  for (std::size_t k = 0; k < codeLength; ++k) {
+    if (!chars::isHex(at(k))) return fail("did not find expected hexdecimal number", start);
+    value = (value << 4) + static_cast<std::uint32_t>(chars::hexValue(at(k)));
+  }
+  if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
+    return fail("found invalid Unicode character escape code", start);
+  appendUtf8(out, value);
+  for (std::size_t k = 0; k < codeLength; ++k) advance();
+  return true;
+}
+
+bool Scanner::scanPlainScalar(Token& token) {
+  const Mark start = mark_;
+  Mark end = mark_;
+  const std::int64_t indent = indent_ + 1;
+  // The value is the text itself until a line break folds it into a copy.
+  bool copied = false;
+  std::string& value = value_;
+  std::string& whitespace = whitespace_;
+  std::string& leadingBreak = leadingBreak_;
+  std::string& trailingBreaks = trailingBreaks_;
+  whitespace.clear();
+  leadingBreak.clear();
+  trailingBreaks.clear();
+  bool leadingBlanks = false;
+  for (;;) {
+    if (!need(4)) return false;
+    if (mark_.column == 0 &&
+        ((check('-') && check('-', 1) && check('-', 2)) || (check('.') && check('.', 1) && check('.', 2))) &&
+        isBlankZ(3))
+      break;
+    if (check('#')) break;
+    while (!isBlankZ()) {
+      const unsigned char c = at();
+      if ((c == ':' && isBlankZ(1)) ||
+          (flowLevel_ > 0 && (c == ',' || c == '?' || c == '[' || c == ']' || c == '{' || c == '}')))
+        break;
+      if (leadingBlanks) {
+        if (!copied) {
+          value.assign(text_ + start.offset, end.offset - start.offset);
+          copied = true;
+        }
+        fold(value, leadingBreak, trailingBreaks);
+        leadingBlanks = false;
+      } else if (!whitespace.empty()) {
+        value += whitespace;
+        whitespace.clear();
+      }
+      if (copied)
+        copy(value);
+      else
+        advance();
+      end = mark_;
+      if (!need(2)) return false;
+    }
+    if (!(isBlank() || isBreak())) break;
+    if (!need(1)) return false;
+    while (isBlank() || isBreak()) {
+      if (isBlank()) {
+        if (leadingBlanks && static_cast<std::int64_t>(mark_.column) < indent && check('\t'))
+          return fail("found a tab character that violates indentation", start);
+        if (!leadingBlanks && copied)
+          copy(whitespace);
+        else
+          advance();
+      } else {
+        if (!need(2)) return false;
+        if (!leadingBlanks) {
+          whitespace.clear();
+          leadingBreak.clear();
+          copyLine(leadingBreak);
+          leadingBlanks = true;
+        } else {
+          copyLine(trailingBreaks);
+        }
+      }
+      if (!need(1)) return false;
+    }
+    if (flowLevel_ == 0 && static_cast<std::int64_t>(mark_.column) < indent) break;
+  }
+  token.type = TokenType::Scalar;
+  token.style = ScalarStyle::Plain;
+  token.start = start;
+  token.end = end;
+  token.value = copied ? keep(value) : std::string_view(text_ + start.offset, end.offset - start.offset);
+  if (leadingBlanks) simpleKeyAllowed_ = true;
+  return true;
+}
+
+}  // namespace yaml

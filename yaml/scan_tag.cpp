@@ -1,0 +1,237 @@
+// Scanning of directives, anchors, aliases and tags.
+#include "yaml/chars.h"
+#include "yaml/scanner.h"
+
+namespace yaml {
+
+bool Scanner::scanDirective(Token& token) {
+  const Mark start = mark_;
+  advance();  // '%'
+  std::string_view name;
+  if (!scanDirectiveName(start, name)) return false;
+  if (name == "YAML") {
+    if (!need(1)) return false;
+    while (isBlank()) {
+      advance();
+      if (!need(1)) return false;
+    }
+    if (!scanVersionNumber(start, token.major)) return false;
+    if (!check('.')) return fail("did not find expected digit or '.' character", start);
+    advance();
+    if (!scanVersionNumber(start, token.minor)) return false;
+    token.type = TokenType::VersionDirective;
+  } else if (name == "TAG") {
+    if (!scanTagDirective(start, token)) return false;
+    token.type = TokenType::TagDirective;
+  } else {
+    return fail("found unknown directive name", start);
+  }
+  token.start = start;
+  token.end = mark_;
+  // The rest of the line: blanks, a comment, the line break.
+  if (!need(1)) return false;
+  while (isBlank()) {
+    advance();
+    if (!need(1)) return false;
+  }
+  if (check('#')) {
+    while (!isBreakZ()) {
+      advance();
+      if (!need(1)) return false;
+    }
+  }
+  if (!isBreakZ()) return fail("did not find expected comment or line break", start);
+  if (isBreak()) {
+    if (!need(2)) return false;
+    advanceLine();
+  }
+  return true;
+}
+
+bool Scanner::scanDirectiveName(const Mark& start, std::string_view& name) {
+  const std::uint64_t from = mark_.offset;
+  if (!need(1)) return false;
+  while (chars::isAlpha(at())) {
+    advance();
+    if (!need(1)) return false;
+  }
+  if (mark_.offset == from) return fail("could not find expected directive name", start);
+  if (!isBlankZ()) return fail("found unexpected non-alphabetical character", start);
+  name = {text_ + from, mark_.offset - from};
+  return true;
+}
+
+bool Scanner::scanVersionNumber(const Mark& start, int& number) {
+  constexpr int maxLength = 9;
+  number = 0;
+  int length = 0;
+  if (!need(1)) return false;
+  while (chars::isDigit(at())) {
+    if (++length > maxLength) return fail("found extremely long version number", start);
+    number = number * 10 + (at() - '0');
+    advance();
+    if (!need(1)) return false;
+  }
+  if (length == 0) return fail("did not find expected version number", start);
+  return true;
+}
+
+bool Scanner::scanTagDirective(const Mark& start, Token& token) {
+  if (!need(1)) return false;
+  while (isBlank()) {
+    advance();
+    if (!need(1)) return false;
+  }
+  if (!scanTagHandle(true, start, token.value)) return false;
+  if (!need(1)) return false;
+  if (!isBlank()) return fail("did not find expected whitespace", start);
+  while (isBlank()) {
+    advance();
+    if (!need(1)) return false;
+  }
+  if (!scanTagUri({}, start, token.suffix)) return false;
+  if (!need(1)) return false;
+  if (!isBlankZ()) return fail("did not find expected whitespace or line break", start);
+  return true;
+}
+
+bool Scanner::scanAnchor(TokenType type, Token& token) {
+  const Mark start = mark_;
+  advance();  // '*' or '&'
+  if (!need(1)) return false;
+  const std::uint64_t from = mark_.offset;
+  while (chars::isAlpha(at())) {
+    advance();
+    if (!need(1)) return false;
+  }
+  const unsigned char c = at();
+  const bool ends = isBlankZ() || c == '?' || c == ':' || c == ',' || c == ']' || c == '}' ||
+                    c == '%' || c == '@' || c == '`';
+  if (mark_.offset == from || !ends)
+    return fail("did not find expected alphabetic or numeric character", start);
+  token.type = type;
+  token.start = start;
+  token.end = mark_;
+  token.value = {text_ + from, mark_.offset - from};
+  return true;
+}
+
+bool Scanner::scanTag(Token& token) {
+  const Mark start = mark_;
+  if (!need(2)) return false;
+  if (check('<', 1)) {
+    // Verbatim: !<uri>
+    token.value = {};
+    advance();
+    advance();
+    if (!scanTagUri({}, start, token.suffix)) return false;
+    if (!check('>')) return fail("did not find the expected '>'", start);
+    advance();
+  } else {
+    std::string_view handle;
+    if (!scanTagHandle(false, start, handle)) return false;
+    if (handle.size() > 1 && handle.front() == '!' && handle.back() == '!') {
+      token.value = handle;
+      if (!scanTagUri({}, start, token.suffix)) return false;
+    } else {
+      // Not a handle after all: "!suffix", or "!" alone.
+      if (!scanTagUri(handle, start, token.suffix)) return false;
+      token.value = "!";
+      if (token.suffix.empty()) {
+        token.value = {};
+        token.suffix = "!";
+      }
+    }
+  }
+  if (!need(1)) return false;
+  if (!isBlankZ()) return fail("did not find expected whitespace or line break", start);
+  token.type = TokenType::Tag;
+  token.start = start;
+  token.end = mark_;
+  return true;
+}
+
+bool Scanner::scanTagHandle(bool directive, const Mark& start, std::string_view& handle) {
+  if (!need(1)) return false;
+  if (!check('!')) return fail("did not find expected '!'", start);
+  const std::uint64_t from = mark_.offset;
+  advance();
+  if (!need(1)) return false;
+  while (chars::isAlpha(at())) {
+    advance();
+    if (!need(1)) return false;
+  }
+  if (check('!')) {
+    advance();
+  } else if (directive && mark_.offset - from != 1) {
+    return fail("did not find expected '!'", start);
+  }
+  handle = {text_ + from, mark_.offset - from};
+  return true;
+}
+
+namespace {
+bool uriCharacter(unsigned char c) {
+  if (chars::isAlpha(c)) return true;
+  switch (c) {
+    case ';': case '/': case '?': case ':': case '@': case '&': case '=': case '+': case '$':
+    case ',': case '.': case '!': case '~': case '*': case '\'': case '(': case ')': case '[':
+    case ']': case '%':
+      return true;
+    default:
+      return false;
+  }
+}
+}  // namespace
+
+// `head` is what scanTagHandle read of a tag that had no handle after all;
+// its leading "!" is not part of the URI.
+bool Scanner::scanTagUri(std::string_view head, const Mark& start, std::string_view& uri) {
+  std::size_t length = head.size();
+  // The URI is the text itself unless an escape makes it a copy.
+  const std::uint64_t from = head.empty() ? mark_.offset : mark_.offset - head.size() + 1;
+  bool copied = false;
+  std::string& out = value_;
+  if (!need(1)) return false;
+  while (uriCharacter(at())) {
+    if (check('%')) {
+      if (!copied) {
+        out.assign(text_ + from, mark_.offset - from);
+        copied = true;
+      }
+      if (!scanUriEscapes(start, out)) return false;
+    } else {
+      if (copied) out += static_cast<char>(at());
+      advance();
+    }
+    ++length;
+    if (!need(1)) return false;
+  }
+  if (length == 0) return fail("did not find expected tag URI", start);
+  uri = copied ? keep(out) : std::string_view(text_ + from, mark_.offset - from);
+  return true;
+}
+
+bool Scanner::scanUriEscapes(const Mark& start, std::string& out) {
+  std::size_t width = 0;
+  do {
+    if (!need(3)) return false;
+    if (!(check('%') && chars::isHex(at(1)) && chars::isHex(at(2))))
+      return fail("did not find URI escaped octet", start);
+    const auto octet = static_cast<unsigned char>((chars::hexValue(at(1)) << 4) + chars::hexValue(at(2)));
+    if (width == 0) {
+      width = (octet & 0x80) == 0x00 ? 1 : (octet & 0xE0) == 0xC0 ? 2 : (octet & 0xF0) == 0xE0 ? 3
+            : (octet & 0xF8) == 0xF0 ? 4 : 0;
+      if (width == 0) return fail("found an incorrect leading UTF-8 octet", start);
+    } else if ((octet & 0xC0) != 0x80) {
+      return fail("found an incorrect trailing UTF-8 octet", start);
+    }
+    out += static_cast<char>(octet);
+    advance();
+    advance();
+    advance();
+  } while (--width);
+  return true;
+}
+
+}  // namespace yaml

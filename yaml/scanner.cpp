@@ -1,0 +1,529 @@
+// The scanner's core: the token queue, simple keys, indentation and the choice of the next token.
+#include "yaml/scanner.h"
+
+#include "yaml/chars.h"
+
+namespace yaml {
+
+std::string Problem::message() const {
+  return syntaxErrorMessage(kind, mark.line, contextMark.line, text);
+}
+
+Scanner::Scanner(const Input& input, TextStore& store)
+    : text_(input.text.data()), size_(input.text.size()), input_(input), store_(store) {
+  // Windows matter only for an encoding problem or the byte-order-mark rule;
+  // otherwise no request ever needs a look.
+  const bool windows = input.problem != nullptr || input.innerByteOrderMark;
+  horizon_ = windows ? 0 : UINT64_MAX;
+}
+
+bool Scanner::isBreak(std::size_t ahead) const {
+  const unsigned char c = at(ahead);
+  if (c == '\n' || c == '\r') return true;
+  if (c == 0xC2) return at(ahead + 1) == 0x85;
+  if (c == 0xE2) return at(ahead + 1) == 0x80 && (at(ahead + 2) == 0xA8 || at(ahead + 2) == 0xA9);
+  return false;
+}
+
+// The reader decodes a window whenever the scanner asks for more characters
+// than it holds, and refills its buffer from the current character on.
+bool Scanner::reach(std::size_t count) {
+  const std::vector<std::size_t>& windows = input_.windows;
+  auto decodedEnd = [&] { return window_ == 0 ? 0 : window_ - 1 < windows.size() ? windows[window_ - 1] : size_; };
+  auto enough = [&] {
+    const std::uint64_t end = decodedEnd();
+    std::uint64_t at = mark_.offset;
+    std::size_t have = 0;
+    while (have < count && at < end) {
+      at += chars::width(static_cast<unsigned char>(text_[at]));
+      ++have;
+    }
+    return have >= count;
+  };
+  if (enough()) return true;
+  byteOrderMarkFirst_ = at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF;
+  while (!enough()) {
+    if (window_ > windows.size()) return true;  // past the end: NULs
+    if (window_ == windows.size() && input_.problem) {
+      problem_ = {ProblemClass::Encoding, input_.problem, mark_, {}};
+      return false;
+    }
+    ++window_;
+    horizon_ = decodedEnd();
+  }
+  return true;
+}
+
+void Scanner::advance() {
+  if (mark_.offset < size_) mark_.offset += chars::width(at(0));
+  ++mark_.index;
+  ++mark_.column;
+}
+
+void Scanner::advanceLine() {
+  if (check('\r') && check('\n', 1)) {
+    mark_.offset += 2;
+    mark_.index += 2;
+  } else if (isBreak()) {
+    mark_.offset += chars::width(at(0));
+    ++mark_.index;
+  } else {
+    return;
+  }
+  mark_.column = 0;
+  ++mark_.line;
+}
+
+void Scanner::copy(std::string& out) {
+  const std::size_t width = mark_.offset < size_ ? chars::width(at(0)) : 0;
+  out.append(text_ + mark_.offset, width);
+  advance();
+}
+
+void Scanner::copyLine(std::string& out) {
+  if (check('\r') && check('\n', 1)) {
+    out += '\n';
+    mark_.offset += 2;
+    ++mark_.index;  // and one more below: CR LF is two characters
+  } else if (check('\r') || check('\n')) {
+    out += '\n';
+    mark_.offset += 1;
+  } else if (check('\xC2') && check('\x85', 1)) {
+    out += '\n';
+    mark_.offset += 2;
+  } else if (check('\xE2') && check('\x80', 1) && (check('\xA8', 2) || check('\xA9', 2))) {
+    out.append(text_ + mark_.offset, 3);
+    mark_.offset += 3;
+  } else {
+    return;
+  }
+  ++mark_.index;
+  mark_.column = 0;
+  ++mark_.line;
+}
+
+bool Scanner::fail(std::string text, const Mark& context) {
+  problem_ = {ProblemClass::Token, std::move(text), mark_, context};
+  return false;
+}
+
+const Token* Scanner::peek() {
+  if (failed_) return nullptr;
+  if (!tokenAvailable_ && !fetchMore()) {
+    failed_ = true;
+    return nullptr;
+  }
+  return &tokens_[head_];
+}
+
+void Scanner::skip() {
+  tokenAvailable_ = false;
+  ++parsed_;
+  streamEndProduced_ = tokens_[head_].type == TokenType::StreamEnd;
+  // Enough of the tokens handed out stay for any key that can still be
+  // found: a key ends within 1024 characters.
+  constexpr std::size_t kept = 4096;
+  if (++head_ >= 2 * kept) {
+    tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(head_ - kept));
+    head_ = kept;
+  }
+}
+
+void Scanner::insert(std::uint64_t number, const Token& token) {
+  const auto position = static_cast<std::int64_t>(head_) + static_cast<std::int64_t>(number) -
+                        static_cast<std::int64_t>(parsed_);
+  tokens_.insert(tokens_.begin() + std::max<std::int64_t>(position, 0), token);
+}
+
+// Tokens are fetched until the head of the queue can no longer turn out to
+// be a simple key, which would put a KEY token before it.
+bool Scanner::fetchMore() {
+  for (;;) {
+    bool needMore = head_ == tokens_.size();
+    // Possible keys are numbered in the order of their levels; the one that
+    // would sit at the head, if any, is checked for having expired.
+    for (std::size_t i = simpleKeys_.size(); !needMore && i-- > 0;) {
+      SimpleKey& key = simpleKeys_[i];
+      if (!key.possible || !key.holding || key.tokenNumber > parsed_) continue;
+      if (key.tokenNumber < parsed_) break;
+      bool valid = false;
+      if (!simpleKeyValid(key, valid)) return false;
+      needMore = valid;
+      break;
+    }
+    if (!needMore) break;
+    if (!fetchNext()) return false;
+  }
+  tokenAvailable_ = true;
+  return true;
+}
+
+// A simple key must end on its own line, within 1024 characters.
+bool Scanner::simpleKeyValid(SimpleKey& key, bool& valid) {
+  valid = false;
+  if (!key.possible) return true;
+  if (key.mark.line < mark_.line || key.mark.index + 1024 < mark_.index) {
+    if (key.required) return fail("could not find expected ':'", key.mark);
+    key.possible = false;
+    return true;
+  }
+  valid = true;
+  return true;
+}
+
+bool Scanner::fetchNext() {
+  const bool pending = releasePending_;
+  const bool ok = fetchToken();
+  if (pending && releasePending_) {
+    simpleKeys_.back().holding = false;
+    releasePending_ = false;
+  }
+  return ok;
+}
+
+bool Scanner::fetchToken() {
+  if (!need(1)) return false;
+  if (!streamStartProduced_) return fetchStreamStart();
+  if (!skipToNextToken()) return false;
+  unrollIndent(static_cast<std::int64_t>(mark_.column));
+  if (!need(4)) return false;
+  const unsigned char c = at(0);
+  if (c == 0) return fetchStreamEnd();
+  const bool lineStart = mark_.column == 0;
+  if (lineStart && c == '%') return fetchDirective();
+  if (lineStart && c == '-' && check('-', 1) && check('-', 2) && isBlankZ(3))
+    return fetchDocumentIndicator(TokenType::DocumentStart);
+  if (lineStart && c == '.' && check('.', 1) && check('.', 2) && isBlankZ(3))
+    return fetchDocumentIndicator(TokenType::DocumentEnd);
+  switch (c) {
+    case '[':
+      return fetchFlowCollectionStart(TokenType::FlowSequenceStart);
+    case '{':
+      return fetchFlowCollectionStart(TokenType::FlowMappingStart);
+    case ']':
+      return fetchFlowCollectionEnd(TokenType::FlowSequenceEnd);
+    case '}':
+      return fetchFlowCollectionEnd(TokenType::FlowMappingEnd);
+    case ',':
+      return fetchFlowEntry();
+    default:
+      break;
+  }
+  if (c == '-' && isBlankZ(1)) return fetchBlockEntry();
+  if (c == '?' && (flowLevel_ > 0 || isBlankZ(1))) return fetchKey();
+  if (c == ':' && (flowLevel_ > 0 || isBlankZ(1))) return fetchValue();
+  switch (c) {
+    case '*':
+      return fetchAnchor(TokenType::Alias);
+    case '&':
+      return fetchAnchor(TokenType::Anchor);
+    case '!':
+      return fetchTag();
+    case '|':
+      if (flowLevel_ == 0) return fetchBlockScalar(true);
+      break;
+    case '>':
+      if (flowLevel_ == 0) return fetchBlockScalar(false);
+      break;
+    case '\'':
+      return fetchFlowScalar(true);
+    case '"':
+      return fetchFlowScalar(false);
+    default:
+      break;
+  }
+  // A plain scalar starts with anything but an indicator, or with "-", "?"
+  // or ":" before a non-blank ("-" in flow context too).
+  bool indicator = false;
+  switch (c) {
+    case '-': case '?': case ':': case ',': case '[': case ']': case '{': case '}':
+    case '#': case '&': case '*': case '!': case '|': case '>': case '\'': case '"':
+    case '%': case '@': case '`':
+      indicator = true;
+      break;
+    default:
+      indicator = isBlankZ();
+  }
+  if (!indicator || (c == '-' && !isBlank(1)) ||
+      (flowLevel_ == 0 && (c == '?' || c == ':') && !isBlankZ(1)))
+    return fetchPlainScalar();
+  return fail("found character that cannot start any token", mark_);
+}
+
+bool Scanner::skipToNextToken() {
+  for (;;) {
+    if (!need(1)) return false;
+    // The reader's own byte-order-mark test looks at the start of its
+    // buffer, not at the character in hand, and skips whatever is there.
+    if (mark_.column == 0 && byteOrderMarkFirst_) advance();
+    if (!need(1)) return false;
+    while (check(' ') || ((flowLevel_ > 0 || !simpleKeyAllowed_) && check('\t'))) {
+      advance();
+      if (!need(1)) return false;
+    }
+    if (check('#')) {
+      while (!isBreakZ()) {
+        advance();
+        if (!need(1)) return false;
+      }
+    }
+    if (!isBreak()) return true;
+    if (!need(2)) return false;
+    advanceLine();
+    if (flowLevel_ == 0) simpleKeyAllowed_ = true;
+  }
+}
+
+bool Scanner::rollIndent(std::uint64_t column, std::int64_t number, TokenType type, const Mark& mark) {
+  if (flowLevel_ > 0) return true;
+  if (indent_ < static_cast<std::int64_t>(column)) {
+    indents_.push_back(indent_);
+    indent_ = static_cast<std::int64_t>(column);
+    if (indents_.size() > maxDepth)
+      return fail("exceeded max depth of " + std::to_string(maxDepth), simpleKeys_.back().mark);
+    Token token;
+    token.type = type;
+    token.start = token.end = mark;
+    if (number < 0)
+      push(token);
+    else
+      insert(static_cast<std::uint64_t>(number), token);
+  }
+  return true;
+}
+
+void Scanner::unrollIndent(std::int64_t column) {
+  if (flowLevel_ > 0) return;
+  while (indent_ > column) {
+    Token token;
+    token.type = TokenType::BlockEnd;
+    token.start = token.end = mark_;
+    push(token);
+    indent_ = indents_.back();
+    indents_.pop_back();
+  }
+}
+
+bool Scanner::saveSimpleKey() {
+  const bool required = flowLevel_ == 0 && indent_ == static_cast<std::int64_t>(mark_.column);
+  if (simpleKeyAllowed_) {
+    const SimpleKey key{true, required, true, false, nextTokenNumber(), mark_};
+    if (!removeSimpleKey()) return false;
+    simpleKeys_.back() = key;
+  }
+  return true;
+}
+
+bool Scanner::removeSimpleKey() {
+  SimpleKey& key = simpleKeys_.back();
+  if (key.possible) {
+    if (key.required) return fail("could not find expected ':'", key.mark);
+    key.possible = false;
+  }
+  return true;
+}
+
+bool Scanner::increaseFlowLevel(bool mapping) {
+  // Numbered as the opening bracket, which the level before may hold as a key.
+  simpleKeys_.push_back({false, false, false, mapping, nextTokenNumber(), mark_});
+  if (++flowLevel_ > maxDepth)
+    return fail("exceeded max depth of " + std::to_string(maxDepth), simpleKeys_.back().mark);
+  return true;
+}
+
+void Scanner::decreaseFlowLevel(bool mapping) {
+  if (flowLevel_ > 0) {
+    --flowLevel_;
+    const std::uint64_t number = simpleKeys_.back().tokenNumber;
+    const bool matching = simpleKeys_.back().mappingLevel == mapping;
+    simpleKeys_.pop_back();
+    if (simpleKeys_.back().tokenNumber != number) return;
+    // Nothing came between matching brackets: the next token decides.
+    if (matching && nextTokenNumber() == number + 1)
+      releasePending_ = true;
+    else
+      simpleKeys_.back().holding = false;
+  }
+}
+
+namespace {
+Token simpleToken(TokenType type, const Mark& start, const Mark& end) {
+  Token token;
+  token.type = type;
+  token.start = start;
+  token.end = end;
+  return token;
+}
+}  // namespace
+
+bool Scanner::fetchStreamStart() {
+  indent_ = -1;
+  simpleKeys_.push_back({});
+  simpleKeyAllowed_ = true;
+  streamStartProduced_ = true;
+  push(simpleToken(TokenType::StreamStart, mark_, mark_));
+  return true;
+}
+
+bool Scanner::fetchStreamEnd() {
+  // The stream ends on a line of its own.
+  if (mark_.column != 0) {
+    mark_.column = 0;
+    ++mark_.line;
+  }
+  unrollIndent(-1);
+  if (!removeSimpleKey()) return false;
+  simpleKeyAllowed_ = false;
+  push(simpleToken(TokenType::StreamEnd, mark_, mark_));
+  return true;
+}
+
+bool Scanner::fetchDirective() {
+  unrollIndent(-1);
+  if (!removeSimpleKey()) return false;
+  simpleKeyAllowed_ = false;
+  Token token;
+  if (!scanDirective(token)) return false;
+  push(token);
+  return true;
+}
+
+bool Scanner::fetchDocumentIndicator(TokenType type) {
+  unrollIndent(-1);
+  if (!removeSimpleKey()) return false;
+  simpleKeyAllowed_ = false;
+  const Mark start = mark_;
+  advance();
+  advance();
+  advance();
+  push(simpleToken(type, start, mark_));
+  return true;
+}
+
+bool Scanner::fetchFlowCollectionStart(TokenType type) {
+  if (!saveSimpleKey()) return false;
+  if (!increaseFlowLevel(type == TokenType::FlowMappingStart)) return false;
+  simpleKeyAllowed_ = true;
+  const Mark start = mark_;
+  advance();
+  push(simpleToken(type, start, mark_));
+  return true;
+}
+
+bool Scanner::fetchFlowCollectionEnd(TokenType type) {
+  if (!removeSimpleKey()) return false;
+  decreaseFlowLevel(type == TokenType::FlowMappingEnd);
+  simpleKeyAllowed_ = false;
+  const Mark start = mark_;
+  advance();
+  push(simpleToken(type, start, mark_));
+  return true;
+}
+
+bool Scanner::fetchFlowEntry() {
+  if (!removeSimpleKey()) return false;
+  simpleKeyAllowed_ = true;
+  const Mark start = mark_;
+  advance();
+  push(simpleToken(TokenType::FlowEntry, start, mark_));
+  return true;
+}
+
+bool Scanner::fetchBlockEntry() {
+  if (flowLevel_ == 0) {
+    if (!simpleKeyAllowed_) return fail("block sequence entries are not allowed in this context", mark_);
+    if (!rollIndent(mark_.column, -1, TokenType::BlockSequenceStart, mark_)) return false;
+  }
+  if (!removeSimpleKey()) return false;
+  simpleKeyAllowed_ = true;
+  const Mark start = mark_;
+  advance();
+  push(simpleToken(TokenType::BlockEntry, start, mark_));
+  return true;
+}
+
+bool Scanner::fetchKey() {
+  if (flowLevel_ == 0) {
+    if (!simpleKeyAllowed_) return fail("mapping keys are not allowed in this context", mark_);
+    if (!rollIndent(mark_.column, -1, TokenType::BlockMappingStart, mark_)) return false;
+  }
+  if (!removeSimpleKey()) return false;
+  simpleKeyAllowed_ = flowLevel_ == 0;
+  const Mark start = mark_;
+  advance();
+  push(simpleToken(TokenType::Key, start, mark_));
+  return true;
+}
+
+bool Scanner::fetchValue() {
+  releasePending_ = false;
+  SimpleKey& key = simpleKeys_.back();
+  bool valid = false;
+  if (!simpleKeyValid(key, valid)) return false;
+  if (valid) {
+    // The key turns out to have been a simple key: its KEY token goes before it.
+    insert(key.tokenNumber, simpleToken(TokenType::Key, key.mark, key.mark));
+    if (!rollIndent(key.mark.column, static_cast<std::int64_t>(key.tokenNumber),
+                    TokenType::BlockMappingStart, key.mark))
+      return false;
+    simpleKeys_.back().possible = false;
+    simpleKeyAllowed_ = false;
+  } else {
+    if (flowLevel_ == 0) {
+      if (!simpleKeyAllowed_) return fail("mapping values are not allowed in this context", mark_);
+      if (!rollIndent(mark_.column, -1, TokenType::BlockMappingStart, mark_)) return false;
+    }
+    simpleKeyAllowed_ = flowLevel_ == 0;
+  }
+  const Mark start = mark_;
+  advance();
+  push(simpleToken(TokenType::Value, start, mark_));
+  return true;
+}
+
+bool Scanner::fetchAnchor(TokenType type) {
+  if (!saveSimpleKey()) return false;
+  simpleKeyAllowed_ = false;
+  Token token;
+  if (!scanAnchor(type, token)) return false;
+  push(token);
+  return true;
+}
+
+bool Scanner::fetchTag() {
+  if (!saveSimpleKey()) return false;
+  simpleKeyAllowed_ = false;
+  Token token;
+  if (!scanTag(token)) return false;
+  push(token);
+  return true;
+}
+
+bool Scanner::fetchBlockScalar(bool literal) {
+  if (!removeSimpleKey()) return false;
+  simpleKeyAllowed_ = true;
+  Token token;
+  if (!scanBlockScalar(literal, token)) return false;
+  push(token);
+  return true;
+}
+
+bool Scanner::fetchFlowScalar(bool single) {
+  if (!saveSimpleKey()) return false;
+  simpleKeyAllowed_ = false;
+  Token token;
+  if (!scanFlowScalar(single, token)) return false;
+  push(token);
+  return true;
+}
+
+bool Scanner::fetchPlainScalar() {
+  if (!saveSimpleKey()) return false;
+  simpleKeyAllowed_ = false;
+  Token token;
+  if (!scanPlainScalar(token)) return false;
+  push(token);
+  return true;
+}
+
+}  // namespace yaml

@@ -1,0 +1,166 @@
+// The scanner: the text split into tokens, with simple keys and indentation as YAML 1.1 defines them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "yaml/input.h"
+#include "yaml/syntax_error.h"
+#include "yaml/text_store.h"
+#include "yaml/token.h"
+
+namespace yaml {
+
+// Flow collections, or block indentation levels, nested deeper than this stop the scan.
+inline constexpr std::size_t maxDepth = 10000;
+
+// Where and why a scan or parse stopped.
+struct Problem {
+  ProblemClass kind = ProblemClass::Structure;
+  std::string text;
+  Mark mark;         // where it was noticed
+  Mark contextMark;  // where the construct being read began; zero when none
+  std::string message() const;
+};
+
+class Scanner {
+ public:
+  // Texts the scanner rewrites go to `store`, which must outlive the tokens.
+  Scanner(const Input& input, TextStore& store);
+
+  // The next token, or null once the scan has failed (see problem()).
+  const Token* peek();
+  // Moves past the token that peek() returned.
+  void skip();
+  const Problem& problem() const { return problem_; }
+
+ private:
+  struct SimpleKey {
+    bool possible = false;
+    bool required = false;
+    // Whether the key still holds back the token it starts: an empty flow
+    // collection lets go of the key that its own opening bracket started.
+    bool holding = false;
+    bool mappingLevel = false;  // the flow level was opened by "{"
+    std::uint64_t tokenNumber = 0;
+    Mark mark;
+  };
+
+  // Characters and positions.
+  unsigned char at(std::size_t ahead = 0) const {
+    const std::uint64_t i = mark_.offset + ahead;
+    return i < size_ ? static_cast<unsigned char>(text_[i]) : 0;
+  }
+  bool check(char c, std::size_t ahead = 0) const { return at(ahead) == static_cast<unsigned char>(c); }
+  bool isZ(std::size_t ahead = 0) const { return at(ahead) == 0; }
+  bool isBlank(std::size_t ahead = 0) const { return check(' ', ahead) || check('\t', ahead); }
+  bool isBreak(std::size_t ahead = 0) const;
+  bool isBreakZ(std::size_t ahead = 0) const { return isBreak(ahead) || isZ(ahead); }
+  bool isBlankZ(std::size_t ahead = 0) const { return isBlank(ahead) || isBreakZ(ahead); }
+  // Whether the next `count` characters have been decoded; reports an
+  // encoding problem when they cannot be.
+  bool need(std::size_t count) {
+    return mark_.offset + 4 * count <= horizon_ || reach(count);
+  }
+  bool reach(std::size_t count);
+  void advance();                   // one character, not a line break
+  void advanceLine();               // one line break, CR LF counted as one
+  void copy(std::string& out);      // one character into `out`
+  void copyLine(std::string& out);  // one line break into `out`, normalised
+
+  // Token queue.
+  void push(const Token& token) { tokens_.push_back(token); }
+  // Puts `token` where the token numbered `number` is. The queue keeps the
+  // tokens already handed out, since a key found after its first token was
+  // handed out lands among them and hands the last of them out again.
+  void insert(std::uint64_t number, const Token& token);
+  std::uint64_t nextTokenNumber() const { return parsed_ + (tokens_.size() - head_); }
+  bool fetchMore();
+  bool fetchNext();
+  bool fetchToken();
+  bool simpleKeyValid(SimpleKey& key, bool& valid);
+
+  // Problems. Each returns false, for `return fail(...)`.
+  bool fail(std::string text, const Mark& context);
+  bool failStructureless(std::string text) { return fail(std::move(text), mark_); }
+
+  // Indentation and simple keys.
+  bool rollIndent(std::uint64_t column, std::int64_t number, TokenType type, const Mark& mark);
+  void unrollIndent(std::int64_t column);
+  bool saveSimpleKey();
+  bool removeSimpleKey();
+  bool increaseFlowLevel(bool mapping);
+  void decreaseFlowLevel(bool mapping);
+
+  // Fetchers, one per kind of token.
+  bool fetchStreamStart();
+  bool fetchStreamEnd();
+  bool fetchDirective();
+  bool fetchDocumentIndicator(TokenType type);
+  bool fetchFlowCollectionStart(TokenType type);
+  bool fetchFlowCollectionEnd(TokenType type);
+  bool fetchFlowEntry();
+  bool fetchBlockEntry();
+  bool fetchKey();
+  bool fetchValue();
+  bool fetchAnchor(TokenType type);
+  bool fetchTag();
+  bool fetchBlockScalar(bool literal);
+  bool fetchFlowScalar(bool single);
+  bool fetchPlainScalar();
+  bool skipToNextToken();
+
+  // Scanners of the tokens that have content (scan_tag.cpp, scan_scalar.cpp).
+  bool scanDirective(Token& token);
+  bool scanDirectiveName(const Mark& start, std::string_view& name);
+  bool scanVersionNumber(const Mark& start, int& number);
+  bool scanTagDirective(const Mark& start, Token& token);
+  bool scanAnchor(TokenType type, Token& token);
+  bool scanTag(Token& token);
+  bool scanTagHandle(bool directive, const Mark& start, std::string_view& handle);
+  bool scanTagUri(std::string_view head, const Mark& start, std::string_view& uri);
+  bool scanUriEscapes(const Mark& start, std::string& out);
+  bool scanBlockScalar(bool literal, Token& token);
+  bool scanBlockScalarBreaks(std::int64_t& indent, std::string& breaks, const Mark& start,
+                             Mark& end);
+  bool scanFlowScalar(bool single, Token& token);
+  bool scanEscape(const Mark& start, std::string& out);
+  bool scanPlainScalar(Token& token);
+  std::string_view keep(std::string_view text) { return store_.keep(text); }
+
+  const char* text_;
+  std::uint64_t size_;
+  const Input& input_;
+  TextStore& store_;
+  Mark mark_;
+  // Below this offset every character needed is known to be decoded.
+  std::uint64_t horizon_;
+  std::size_t window_ = 0;             // next window start to cross, in input_.windows
+  bool byteOrderMarkFirst_ = false;    // the reader's buffer starts with U+FEFF
+
+  std::vector<Token> tokens_;
+  std::size_t head_ = 0;
+  std::uint64_t parsed_ = 0;  // tokens handed out
+  bool tokenAvailable_ = false;
+  bool streamStartProduced_ = false;
+  bool streamEndProduced_ = false;
+
+  std::int64_t indent_ = -1;
+  std::vector<std::int64_t> indents_;
+  bool simpleKeyAllowed_ = false;
+  std::vector<SimpleKey> simpleKeys_;
+  std::uint64_t flowLevel_ = 0;
+  // An empty flow collection lets go of its key only when no ':' follows it:
+  // "{}: a" has a collection as its key, which decoding then refuses.
+  bool releasePending_ = false;
+
+  Problem problem_;
+  bool failed_ = false;
+  // Scratch buffers for scalars, reused.
+  std::string value_, whitespace_, leadingBreak_, trailingBreaks_;
+};
+
+}  // namespace yaml

@@ -1,0 +1,26 @@
+// Texts the reader had to rewrite, in blocks that are never moved.
+#include "yaml/text_store.h"
+
+#include <cstring>
+
+namespace yaml {
+
+std::string_view TextStore::keep(std::string_view text) {
+  if (text.empty()) return {};
+  if (text.size() > blockSize / 4) {
+    // A long text gets a block of its own, so the current block's room stays usable.
+    auto& block = large_.emplace_back(std::make_unique_for_overwrite<char[]>(text.size()));
+    std::memcpy(block.get(), text.data(), text.size());
+    return {block.get(), text.size()};
+  }
+  if (blockSize - used_ < text.size()) {
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+    used_ = 0;
+  }
+  char* out = blocks_.back().get() + used_;
+  std::memcpy(out, text.data(), text.size());
+  used_ += text.size();
+  return {out, text.size()};
+}
+
+}  // namespace yaml

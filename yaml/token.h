@@ -1,0 +1,56 @@
+// Tokens of the scanner and the positions they carry.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace yaml {
+
+// A position in the text: its byte offset, and as the reader counts it, the
+// character index, the line and the column, all from 0.
+struct Mark {
+  std::uint64_t offset = 0;
+  std::uint64_t index = 0;
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
+};
+
+enum class TokenType : std::uint8_t {
+  StreamStart,
+  StreamEnd,
+  VersionDirective,
+  TagDirective,
+  DocumentStart,
+  DocumentEnd,
+  BlockSequenceStart,
+  BlockMappingStart,
+  BlockEnd,
+  FlowSequenceStart,
+  FlowSequenceEnd,
+  FlowMappingStart,
+  FlowMappingEnd,
+  BlockEntry,
+  FlowEntry,
+  Key,
+  Value,
+  Alias,
+  Anchor,
+  Tag,
+  Scalar,
+};
+
+enum class ScalarStyle : std::uint8_t { Plain, SingleQuoted, DoubleQuoted, Literal, Folded };
+
+struct Token {
+  TokenType type = TokenType::StreamStart;
+  ScalarStyle style = ScalarStyle::Plain;
+  Mark start, end;
+  // Scalar: its value. Alias, Anchor: the name. Tag, TagDirective: the handle.
+  std::string_view value;
+  // Tag: the suffix. TagDirective: the prefix.
+  std::string_view suffix;
+  // VersionDirective: the version numbers.
+  int major = 0, minor = 0;
+};
+
+}  // namespace yaml

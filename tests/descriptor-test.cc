@@ -67,27 +67,22 @@ TEST(DescriptorRead, StopsOneBytePastTheLimit) {
   }
 }
 
-// A pipe reports no size and hands over its content in pieces; an endless one must still end.
-TEST(DescriptorRead, PipeGrowsItsRoomUpToTheLimit) {
+// A pipe reports no size and hands over its content in pieces: the room grows, up to the limit.
+TEST(DescriptorRead, PipeIsReadUpToTheLimit) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  std::atomic<bool> stop = false;
+  const std::string content = pattern(300000);
   std::thread writer([&] {
-    const std::string piece = pattern(1000);
-    while (!stop && write(fds[1], piece.data(), piece.size()) > 0) {
+    for (std::size_t done = 0; done < content.size(); done += 1000) {
+      if (write(fds[1], content.data() + done, 1000) != 1000) break;
     }
+    close(fds[1]);
   });
-  {
-    const Descriptor in = Descriptor::borrow(fds[0]);
-    Bytes bytes;
-    EXPECT_EQ(in.readAll(bytes, 100000), 0);
-    EXPECT_EQ(bytes.size(), 100001u);
-    EXPECT_EQ(bytes.view().substr(0, 1000), pattern(1000));
-  }
-  stop = true;
-  // Draining lets a writer blocked on a full pipe see the stop.
+  Bytes bytes;
+  EXPECT_EQ(Descriptor::borrow(fds[0]).readAll(bytes, 100000), 0);
+  EXPECT_EQ(bytes.view(), content.substr(0, 100001));
+  // The rest lets the writer finish.
   char drain[4096];
-  close(fds[1]);
   while (read(fds[0], drain, sizeof drain) > 0) {
   }
   writer.join();

@@ -34,6 +34,13 @@ CASES = [
 ]
 SMOKE_CASES = CASES[:1]
 
+# Inputs without end, which yaml_scan would read forever: tolvane alone, each
+# expected to stop reading at the reader's limit (4 GiB minus two bytes, plus
+# the one byte that shows the limit passed) and end with status 1.
+ENDLESS_CASES = [("endless input (/dev/zero)", "/dev/zero")]
+ENDLESS_RUNS = 3
+READER_LIMIT = 2**32 - 2
+
 
 def machine():
     model = platform.processor() or platform.machine()
@@ -164,6 +171,33 @@ def measure(name, path, expected, tolvane, scan, runs, folder):
     return row
 
 
+def measure_endless(name, path, tolvane, runs, folder):
+    """Wall time, peak RSS and exit status of tolvane alone; its message goes to /dev/null."""
+    walls, statuses = [], set()
+    for _ in range(runs):
+        wall, _, status = run_once([tolvane, "-c", path])
+        walls.append(wall)
+        statuses.add(status)
+    rss, exact = peak_rss([tolvane, "-c", path], folder)
+    return {"name": name, "own": statistics.median(walls), "own_rss": rss, "rss_exact": exact,
+            "status": sorted(statuses), "ok": sorted(statuses) == [1]}
+
+
+def print_endless(rows, runs):
+    print(f"\ntolvane alone, median of {runs} run(s); RSS as a multiple of the bytes read")
+    header = ["case", "tolvane s", "tolvane RSS", "exit"]
+    lines = [[r["name"], f"{r['own']:.2f}",
+              f"{r['own_rss'] / MIB:.0f} MiB = {r['own_rss'] / (READER_LIMIT + 1):.3f}x",
+              ",".join(map(str, r["status"])) + ("" if r["ok"] else " (want 1)")] for r in rows]
+    widths = [max(len(h), *(len(l[i]) for l in lines)) for i, h in enumerate(header)]
+    for cells in [header, None] + lines:
+        if cells is None:
+            print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+            continue
+        print("| " + " | ".join(c.ljust(w) if i == 0 else c.rjust(w)
+                                for i, (c, w) in enumerate(zip(cells, widths))) + " |")
+
+
 def print_table(rows):
     header = ["case", "file MiB", "tolvane s", "yaml_scan s", "ratio", "best ratio", "CPU ratio",
               "tolvane RSS",
@@ -208,6 +242,11 @@ def print_targets(rows):
     for name in ("nesting 10000 levels", "nesting 10001 levels", "alias list over the limit"):
         if name in by:
             checks.append((f"{name}: under 0.2 s", by[name]["own"], 0.2))
+    for name, _ in ENDLESS_CASES:
+        if name in by and by[name]["rss_exact"]:
+            # The content read, and a little for the program itself.
+            checks.append((f"{name}: peak RSS at most the limit plus 64 MiB",
+                           by[name]["own_rss"] / MIB, (READER_LIMIT + 1) / MIB + 64))
     if checks:
         print()
     for text, value, limit in checks:
@@ -233,8 +272,10 @@ def main():
     else:
         tolvane, scan = build(os.path.abspath(args.build_dir))
     cases = SMOKE_CASES if args.smoke else CASES
+    endless = [] if args.smoke else ENDLESS_CASES
     if args.only:
         cases = [c for c in cases if args.only in c[0]]
+        endless = [c for c in endless if args.only in c[0]]
     runs = 1 if args.smoke else args.runs
 
     folder = tempfile.mkdtemp(prefix="tolvane-bench-")
@@ -251,7 +292,14 @@ def main():
             rows.append(measure(name, path, expected, tolvane, scan, runs, folder))
             if not args.keep:
                 os.remove(path)
-        print_table(rows)
+        if rows:
+            print_table(rows)
+        endless_runs = min(runs, ENDLESS_RUNS)
+        endless_rows = [measure_endless(name, path, tolvane, endless_runs, folder)
+                        for name, path in endless]
+        if endless_rows:
+            print_endless(endless_rows, endless_runs)
+        rows += endless_rows
         print_targets(rows)
     finally:
         if args.keep:

@@ -251,17 +251,17 @@ inline std::vector<std::string_view> splitArguments(std::string_view input) {
 // the parser's forms.
 inline Finding checkFlags(std::string_view input) {
   const std::vector<std::string_view> args = splitArguments(input);
+  CliOptions options{true, "stale"};
   FlagSet flags;
-  defineCliFlags(flags);
+  defineCliFlags(flags, options);
   const ParseOutcome outcome = flags.parse(args);
-  const bool help = helpFlag;
-  const std::string configPath = configFlag;
 
+  CliOptions againOptions;
   FlagSet again;
-  defineCliFlags(again);
+  defineCliFlags(again, againOptions);
   const ParseOutcome second = again.parse(args);
-  if (second.status != outcome.status || second.message != outcome.message || helpFlag != help ||
-      configFlag != configPath)
+  if (second.status != outcome.status || second.message != outcome.message ||
+      againOptions.helpFlag != options.helpFlag || againOptions.configFlag != options.configFlag)
     return "two parses of the same arguments disagree";
 
   const std::string_view message = outcome.message;

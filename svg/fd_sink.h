@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 
+#include "io/descriptor.h"
 #include "svg/sink.h"
 
 namespace svg {
@@ -11,8 +12,8 @@ namespace svg {
 // Collects the bytes in one buffer of `capacity` bytes and writes it out with
 // write(2) when it is full; a write that finds the buffer empty and does not fit
 // goes straight to the descriptor. Short writes and EINTR are retried. After the
-// first failed write(2) the sink keeps its errno in error() and refuses every
-// later write and flush, so nothing past a gap reaches the descriptor.
+// first failed write(2) the sink keeps its error number in error() and refuses
+// every later write and flush, so nothing past a gap reaches the descriptor.
 //
 // The destructor neither flushes nor closes: the owner calls flush() and looks
 // at its result; bytes still buffered at destruction are dropped. A write into
@@ -31,14 +32,14 @@ class FdSink final : public ByteSink {
   bool write(std::string_view bytes) override;
   // Writes out whatever is buffered; false if this or any earlier write failed.
   bool flush();
-  // errno of the first failed write, 0 while none failed.
+  // The error number of the first failed write, 0 while none failed.
   int error() const { return error_; }
 
  private:
-  // Hands all `size` bytes to write(2); records the error and returns false on failure.
-  bool writeOut(const char* data, std::size_t size);
+  // Hands all of `bytes` to the descriptor; records the error and returns false on failure.
+  bool writeOut(std::string_view bytes);
 
-  int fd_;
+  tolvane::Descriptor out_;
   std::size_t capacity_;
   std::size_t used_ = 0;
   int error_ = 0;

@@ -102,16 +102,15 @@ const std::vector<CliCase> cliCases = {
 TEST(CliParse, EdgeCases) {
   for (const CliCase& c : cliCases) {
     SCOPED_TRACE(joined(c.args));
-    // Values left over from the previous case must be reset by the definitions.
-    helpFlag = true;
-    configFlag = "stale";
+    // Values the options held before must be reset by the definitions.
+    CliOptions options{true, "stale"};
     FlagSet flags;
-    defineCliFlags(flags);
+    defineCliFlags(flags, options);
     const ParseOutcome outcome = flags.parse(c.args);
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_EQ(outcome.message, c.message);
-    EXPECT_EQ(helpFlag, c.help);
-    EXPECT_EQ(configFlag, c.config);
+    EXPECT_EQ(options.helpFlag, c.help);
+    EXPECT_EQ(options.configFlag, c.config);
   }
 }
 
@@ -122,14 +121,48 @@ constexpr std::string_view cliUsage =
     "  -h\toutput help\n";
 
 TEST(CliUsage, ListsOptionsInByteOrderWithRecordedDefault) {
+  CliOptions options;
   FlagSet flags;
-  defineCliFlags(flags);
+  defineCliFlags(flags, options);
   EXPECT_EQ(flags.usage("./bin/tolvane"), cliUsage);
 
   const Args args{"-c", "other.yml", "-h", "-x"};
   ASSERT_EQ(flags.parse(args).status, ParseStatus::error);
   EXPECT_EQ(flags.usage("./bin/tolvane"), cliUsage);
   EXPECT_EQ(flags.usage("/usr/local/bin/tolvane").substr(0, 32), "Usage of /usr/local/bin/tolvane:");
+}
+
+struct HandleCase {
+  Args arguments;  // the invocation name first
+  ParseStatus status;
+  std::string listing;
+  bool help;
+  std::string config;
+};
+
+// The whole command line: the invocation name is no option, the listing names it.
+TEST(CliHandle, OutcomeCarriesOptionsAndListing) {
+  const std::string_view listedOptions = cliUsage.substr(cliUsage.find('\n'));
+  const std::string usageOfProg = "Usage of prog:" + std::string(listedOptions);
+  const std::vector<HandleCase> cases = {
+      {{}, ok, "", false, "tolvane.yml"},
+      {{"prog"}, ok, "", false, "tolvane.yml"},
+      {{"-h"}, ok, "", false, "tolvane.yml"},
+      {{"prog", "-c", "a.yml", "-h"}, ok, "", true, "a.yml"},
+      {{"./bin/tolvane", "-help"}, helpRequest, std::string(cliUsage), false, "tolvane.yml"},
+      {{"", "--help"}, helpRequest, "Usage of :" + std::string(listedOptions), false, "tolvane.yml"},
+      {{"prog", "-c", "a.yml", "-x"}, error, "flag provided but not defined: -x\n" + usageOfProg,
+       false, "a.yml"},
+      {{"prog", "-c"}, error, "flag needs an argument: -c\n" + usageOfProg, false, "tolvane.yml"},
+  };
+  for (const HandleCase& c : cases) {
+    SCOPED_TRACE(joined(c.arguments));
+    const CliOutcome outcome = handleCliFlags(c.arguments);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.listing, c.listing);
+    EXPECT_EQ(outcome.options.helpFlag, c.help);
+    EXPECT_EQ(outcome.options.configFlag, c.config);
+  }
 }
 
 TEST(CliHelpText, IsSixFixedLines) {

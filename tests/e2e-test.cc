@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,8 +35,31 @@ std::string slurp(const fs::path& path) {
   return text.str();
 }
 
-// How the child's standard output is set up.
-enum class Stdout { file, devFull, closed, closedPipe };
+// Sanitizer runtimes reserve more address space than any small limit allows.
+bool sanitized() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+// Where one of the child's output streams goes.
+enum class Stream { file, devFull, closed, closedPipe };
+
+// How the child is started.
+struct Launch {
+  Stream out = Stream::file;
+  Stream err = Stream::file;  // a file or /dev/full
+  std::optional<std::string> stdinText = std::nullopt;  // fed through a pipe when given
+  bool ignoreSigpipe = false;
+  // Memory the child may take when not 0: its address space, or under the
+  // sanitizers the size of one allocation, which then fails instead of aborting.
+  std::size_t memoryMiB = 0;
+};
 
 struct Outcome {
   int status = -1;  // exit status, or -1 when ended by a signal
@@ -56,15 +80,14 @@ class Binary : public ::testing::Test {
     return dir_ / name;
   }
 
-  // Runs the binary in the test folder; `stdinText` is fed through a pipe when given.
-  Outcome run(std::vector<std::string> args, Stdout out = Stdout::file,
-          std::optional<std::string> stdinText = std::nullopt, bool ignoreSigpipe = false) {
+  // Runs the binary in the test folder as `tolvane ARGS...`.
+  Outcome run(std::vector<std::string> args, const Launch& launch = {}) {
     const fs::path outPath = dir_ / "stdout", errPath = dir_ / "stderr";
     int input[2] = {-1, -1}, output[2] = {-1, -1};
-    if (stdinText) {
+    if (launch.stdinText) {
       EXPECT_EQ(pipe(input), 0);
     }
-    if (out == Stdout::closedPipe) {
+    if (launch.out == Stream::closedPipe) {
       EXPECT_EQ(pipe(output), 0);
       // Closed before the fork: no process may hold a reader when the child writes.
       close(output[0]);
@@ -72,22 +95,32 @@ class Binary : public ::testing::Test {
     pid_t child = fork();
     if (child == 0) {
       if (chdir(dir_.c_str()) != 0) _exit(127);
-      if (stdinText) {
+      if (launch.stdinText) {
         dup2(input[0], 0);
         close(input[0]);
         close(input[1]);
       }
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(err, 2);
-      switch (out) {
-        case Stdout::file: dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1); break;
-        case Stdout::devFull: dup2(open("/dev/full", O_WRONLY), 1); break;
-        case Stdout::closed: close(1); break;
-        case Stdout::closedPipe:
+      if (launch.err == Stream::devFull)
+        dup2(open("/dev/full", O_WRONLY), 2);
+      else
+        dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      switch (launch.out) {
+        case Stream::file: dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1); break;
+        case Stream::devFull: dup2(open("/dev/full", O_WRONLY), 1); break;
+        case Stream::closed: close(1); break;
+        case Stream::closedPipe:
           dup2(output[1], 1);
           break;
       }
-      if (ignoreSigpipe) signal(SIGPIPE, SIG_IGN);
+      if (launch.ignoreSigpipe) signal(SIGPIPE, SIG_IGN);
+      if (launch.memoryMiB != 0 && sanitized()) {
+        const std::string options =
+            "allocator_may_return_null=1:max_allocation_size_mb=" + std::to_string(launch.memoryMiB);
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+      } else if (launch.memoryMiB != 0) {
+        const rlimit space{rlim_t{launch.memoryMiB} << 20, rlim_t{launch.memoryMiB} << 20};
+        if (setrlimit(RLIMIT_AS, &space) != 0) _exit(127);
+      }
       std::vector<char*> argv{const_cast<char*>("tolvane")};
       for (auto& arg : args) argv.push_back(arg.data());
       argv.push_back(nullptr);
@@ -95,11 +128,11 @@ class Binary : public ::testing::Test {
       execv(TOLVANE_BINARY, argv.data());
       _exit(127);
     }
-    if (out == Stdout::closedPipe) close(output[1]);
+    if (launch.out == Stream::closedPipe) close(output[1]);
     std::thread feeder;
-    if (stdinText) {
+    if (launch.stdinText) {
       close(input[0]);
-      feeder = std::thread([fd = input[1], text = *stdinText] {
+      feeder = std::thread([fd = input[1], text = *launch.stdinText] {
         signal(SIGPIPE, SIG_IGN);
         for (std::size_t done = 0; done < text.size();) {
           ssize_t n = write(fd, text.data() + done, text.size() - done);
@@ -115,8 +148,8 @@ class Binary : public ::testing::Test {
     Outcome result;
     if (WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
     if (WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
-    if (out == Stdout::file) result.out = slurp(outPath);
-    result.err = slurp(errPath);
+    if (launch.out == Stream::file) result.out = slurp(outPath);
+    if (launch.err == Stream::file) result.err = slurp(errPath);
     return result;
   }
 
@@ -130,28 +163,107 @@ class Binary : public ::testing::Test {
 
 TEST_F(Binary, FailedWritesOfTheDocumentAreReported) {
   file("tolvane.yml", workedExample);
-  Outcome full = run({}, Stdout::devFull);
+  Outcome full = run({}, {.out = Stream::devFull});
   EXPECT_EQ(full.status, 1);
   EXPECT_EQ(fatalMessage(full.err),
             "drawCompass: unable to write to standard output: no space left on device\n");
 
-  Outcome closed = run({}, Stdout::closed);
+  Outcome closed = run({}, {.out = Stream::closed});
   EXPECT_EQ(closed.status, 1);
   EXPECT_EQ(fatalMessage(closed.err),
             "drawCompass: unable to write to standard output: bad file descriptor\n");
 }
 
+constexpr std::string_view usage =
+    "Usage of tolvane:\n"
+    "  -c string\n"
+    "    \tconfig file (default \"tolvane.yml\")\n"
+    "  -h\toutput help\n";
+
+constexpr std::string_view helpText =
+    "tolvane [options]\n"
+    "\n"
+    "A Marrowgate inspired political compass generator with SVG output.\n"
+    "\n"
+    "Options:\n"
+    "  -h    output help\n";
+
+// No configuration is there to read: none of these may look for it.
+TEST_F(Binary, HelpAndUsageGoToTheirStreamsWithTheirStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const std::string usageText(usage);
+  const Case cases[] = {
+      {{"-h"}, 0, std::string(helpText), ""},
+      {{"--h=true", "-c", "missing.yml"}, 0, std::string(helpText), ""},
+      {{"-help"}, 0, "", usageText},
+      {{"--help"}, 0, "", usageText},
+      {{"-h", "-help"}, 0, "", usageText},
+      {{"-x"}, 2, "", "flag provided but not defined: -x\n" + usageText},
+      {{"-h", "-x"}, 2, "", "flag provided but not defined: -x\n" + usageText},
+      {{"-c"}, 2, "", "flag needs an argument: -c\n" + usageText},
+      {{"---c", "x"}, 2, "", "bad flag syntax: ---c\n" + usageText},
+      {{"-h=yes"}, 2, "", "invalid boolean value \"yes\" for -h: parse error\n" + usageText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+// The help text's failed write is told like the document's; the usage listing's, on
+// standard error, has nowhere to be told but the status.
+TEST_F(Binary, FailedWritesOfHelpAndUsageAreNoSuccess) {
+  struct Case {
+    std::vector<std::string> args;
+    Launch launch;
+    std::string fatal;  // the fatal line without its time, when standard error takes it
+  };
+  const std::string prefix = "handleCliFlags: unable to write to standard output: ";
+  const Case cases[] = {
+      {{"-h"}, {.out = Stream::devFull}, prefix + "no space left on device\n"},
+      {{"--h"}, {.out = Stream::closed}, prefix + "bad file descriptor\n"},
+      {{"-help"}, {.err = Stream::devFull}, ""},
+      {{"--help"}, {.err = Stream::devFull}, ""},
+      {{"-x"}, {.err = Stream::devFull}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const Outcome r = run(c.args, c.launch);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(fatalMessage(r.err), c.fatal);
+  }
+}
+
+// An endless configuration outgrows the memory it may have long before the reader's limit.
+TEST_F(Binary, RunningOutOfMemoryIsAFatalLine) {
+  const Outcome r = run({"-c", "/dev/zero"}, {.memoryMiB = 256});
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  // The sanitizer runtime says first what it failed to allocate.
+  const std::string line = sanitized() ? r.err.substr(r.err.find('\n') + 1) : r.err;
+  EXPECT_EQ(fatalMessage(line), "tolvane: out of memory\n") << r.err;
+}
+
 TEST_F(Binary, ClosedPipeEndsTheProcessBySignal) {
   file("tolvane.yml", workedExample);
   for (bool ignoredByParent : {false, true}) {
-    Outcome r = run({}, Stdout::closedPipe, std::nullopt, ignoredByParent);
+    Outcome r = run({}, {.out = Stream::closedPipe, .ignoreSigpipe = ignoredByParent});
     EXPECT_EQ(r.signal, SIGPIPE) << "ignored by parent: " << ignoredByParent;
     EXPECT_EQ(r.err, "");
   }
 }
 
 TEST_F(Binary, ConfigurationFromPipesAndFilesWithoutSize) {
-  Outcome piped = run({"-c", "/dev/stdin"}, Stdout::file, std::string(workedExample));
+  Outcome piped = run({"-c", "/dev/stdin"}, {.stdinText = std::string(workedExample)});
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_NE(piped.out.find(">B</text>"), std::string::npos);
 

@@ -1,16 +1,20 @@
-// Tests of the fatal line, the whole-text writer and the error-number texts.
+// Tests of the fatal line, its gathered write and the error-number texts.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
+#include "io/descriptor.h"
 #include "tolvane/errno_text.h"
 #include "tolvane/fatal.h"
-#include "tolvane/write_all.h"
 
 namespace tolvane {
 namespace {
@@ -26,59 +30,116 @@ std::tm timeOf(int year, int month, int day, int hour, int minute, int second) {
   return t;
 }
 
+// The bytes that writeFatalLine hands to a descriptor.
+std::string fatalLine(const std::tm& time, std::vector<std::string_view> message) {
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) return "no temporary file";
+  const int error = writeFatalLine(Descriptor::borrow(fileno(file)), time, message);
+  std::string line;
+  std::rewind(file);
+  for (int c; (c = std::fgetc(file)) != EOF;) line += static_cast<char>(c);
+  std::fclose(file);
+  return error == 0 ? line : "error " + std::to_string(error);
+}
+
 struct FatalCase {
   std::tm time;
-  std::string_view message;
+  std::vector<std::string_view> message;
   std::string_view line;
 };
 
 TEST(FatalLine, DateTimeThenMessageWithOneLineFeed) {
   const std::tm march = timeOf(2024, 3, 5, 7, 8, 9);
   const std::vector<FatalCase> cases = {
-      {march, "boom", "2024/03/05 07:08:09 boom\n"},
-      {march, "boom\n", "2024/03/05 07:08:09 boom\n"},
-      {march, "boom\n\n", "2024/03/05 07:08:09 boom\n\n"},
-      {march, "", "2024/03/05 07:08:09 \n"},
-      {march, "\n", "2024/03/05 07:08:09 \n"},
-      {march, "first\nsecond", "2024/03/05 07:08:09 first\nsecond\n"},
-      {march, "a\r", "2024/03/05 07:08:09 a\r\n"},
-      {timeOf(999, 12, 31, 23, 59, 59), "x", "0999/12/31 23:59:59 x\n"},
-      {timeOf(5, 1, 1, 0, 0, 0), "x", "0005/01/01 00:00:00 x\n"},
-      {timeOf(12345, 10, 10, 10, 10, 10), "x", "12345/10/10 10:10:10 x\n"},
+      {march, {"boom"}, "2024/03/05 07:08:09 boom\n"},
+      {march, {"boom\n"}, "2024/03/05 07:08:09 boom\n"},
+      {march, {"boom\n\n"}, "2024/03/05 07:08:09 boom\n\n"},
+      {march, {""}, "2024/03/05 07:08:09 \n"},
+      {march, {}, "2024/03/05 07:08:09 \n"},
+      {march, {"\n"}, "2024/03/05 07:08:09 \n"},
+      {march, {"first\nsecond"}, "2024/03/05 07:08:09 first\nsecond\n"},
+      {march, {"a\r"}, "2024/03/05 07:08:09 a\r\n"},
+      // The line feed that counts is the last byte of the last piece that has any.
+      {march, {"a\n", "b"}, "2024/03/05 07:08:09 a\nb\n"},
+      {march, {"a", "\n", "", ""}, "2024/03/05 07:08:09 a\n"},
+      {march, {"", "", ""}, "2024/03/05 07:08:09 \n"},
+      {timeOf(999, 12, 31, 23, 59, 59), {"x"}, "0999/12/31 23:59:59 x\n"},
+      {timeOf(5, 1, 1, 0, 0, 0), {"x"}, "0005/01/01 00:00:00 x\n"},
+      {timeOf(12345, 10, 10, 10, 10, 10), {"x"}, "12345/10/10 10:10:10 x\n"},
   };
   for (const FatalCase& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(formatFatalLine(c.time, c.message), c.line);
+    EXPECT_EQ(fatalLine(c.time, c.message), c.line);
   }
 }
 
 TEST(FatalLine, MessageBytesPassUnchanged) {
   const std::string message("nul\0\xff%s%n", 9);
-  EXPECT_EQ(formatFatalLine(timeOf(2000, 1, 2, 3, 4, 5), message),
-            "2000/01/02 03:04:05 " + message + "\n");
+  EXPECT_EQ(fatalLine(timeOf(2000, 1, 2, 3, 4, 5), {"a", message, "z"}),
+            "2000/01/02 03:04:05 a" + message + "z\n");
 }
 
-TEST(FatalDeathTest, WritesTheLineAndExitsWithStatusOne) {
-  EXPECT_EXIT(fatal("loadYAMLConfig: broken"), testing::ExitedWithCode(1),
-              "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} loadYAMLConfig: broken\n$");
+// More pieces than the line keeps in place, and more than one gathered write takes.
+TEST(FatalLine, ManyPiecesInOrder) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) texts.push_back(std::to_string(i) + ",");
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string joined;
+  for (const std::string& text : texts) joined += text;
+  EXPECT_EQ(fatalLine(timeOf(2000, 1, 2, 3, 4, 5), pieces), "2000/01/02 03:04:05 " + joined + "\n");
 }
 
-TEST(FatalWriteAll, DeliversEveryByteAndReportsFailure) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const std::string text(4000, 'q');
-  EXPECT_TRUE(writeAll(fds[1], text));
-  EXPECT_TRUE(writeAll(fds[1], ""));
-  close(fds[1]);
-  std::string received;
-  char buffer[1024];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) received.append(buffer, n);
-  close(fds[0]);
-  EXPECT_EQ(received, text);
+// The number of write(2) and writev(2) calls that this process has made so far, or -1.
+long writeCalls() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "syscw:") return value;
+  }
+  return -1;
+}
 
-  errno = 0;
-  EXPECT_FALSE(writeAll(-1, "x"));
-  EXPECT_EQ(errno, EBADF);
+TEST(FatalLine, OneGatheredWriteHoldsALargeMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer runtime makes write calls of its own";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "the sanitizer runtime makes write calls of its own";
+#endif
+#endif
+  if (writeCalls() < 0) GTEST_SKIP() << "no write counts here";
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::string content(1 << 20, 'c');
+  const std::vector<std::string_view> message = {"loadYAMLConfig: unable to unmarshal ", content,
+                                                 ": yaml: input is too large"};
+  const long before = writeCalls();
+  EXPECT_EQ(writeFatalLine(Descriptor::borrow(fileno(file)), timeOf(2000, 1, 2, 3, 4, 5), message),
+            0);
+  EXPECT_EQ(writeCalls() - before, 1);
+  std::fseek(file, 0, SEEK_END);
+  EXPECT_EQ(std::ftell(file), static_cast<long>(20 + 36 + content.size() + 26 + 1));
+  std::fclose(file);
+}
+
+TEST(FatalLine, FailedWriteGivesItsErrorNumber) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const std::string_view message[] = {"boom"};
+  EXPECT_EQ(writeFatalLine(Descriptor::borrow(full), timeOf(2000, 1, 2, 3, 4, 5), message), ENOSPC);
+  close(full);
+}
+
+TEST(FatalDeathTest, LogsTheLineForTheLocalTimeOnStandardError) {
+  const std::string_view message[] = {"loadYAMLConfig: ", "broken"};
+  EXPECT_EXIT(
+      {
+        logFatal(message);
+        std::exit(3);
+      },
+      testing::ExitedWithCode(3),
+      "^[0-9]{4}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} loadYAMLConfig: broken\n$");
 }
 
 struct ErrnoCase {

@@ -14,9 +14,10 @@
 #include <string_view>
 #include <thread>
 
-#include "tolvane/cli.h"
 #include "tolvane/config.h"
+#include "tolvane/message.h"
 #include "tolvane/path.h"
+#include "yaml/limits.h"
 
 namespace tolvane {
 namespace {
@@ -50,14 +51,13 @@ TEST(PathClean, Table) {
   }
 }
 
-// Restores the working directory, PWD and configFlag as each test found them.
+// Restores the working directory and PWD as each test found them.
 class PathEnvironment : public testing::Test {
  protected:
   void SetUp() override {
     savedDirectory_ = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(savedDirectory_, 0);
     if (const char* pwd = std::getenv("PWD")) savedPwd_ = pwd;
-    savedFlag_ = configFlag;
     char pattern[] = "/tmp/tolvane-path-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     // The system's own spelling of the folder: getcwd answers in it.
@@ -78,7 +78,6 @@ class PathEnvironment : public testing::Test {
       setenv("PWD", savedPwd_->c_str(), 1);
     else
       unsetenv("PWD");
-    configFlag = savedFlag_;
     if (!root_.empty()) {
       chmod(root_.c_str(), 0700);
       std::string command = "rm -rf '" + root_ + "'";
@@ -92,13 +91,19 @@ class PathEnvironment : public testing::Test {
     return error ? "error: " + *error : out;
   }
 
-  std::string load(std::string_view flag) {
-    configFlag = std::string(flag);
+  // The message of a load that fails, or "" when it succeeds; the record is left zero either way.
+  std::string load(const std::string& flag, std::size_t limit = yaml::maxContentSize) {
     config c;
-    std::optional<std::string> error = loadYAMLConfig(c);
+    const std::optional<Message> error = loadYAMLConfig(flag, c, limit);
     EXPECT_EQ(c.Width, 0);
     EXPECT_TRUE(c.Points.empty());
-    return error.value_or("");
+    return error ? joined(*error) : "";
+  }
+
+  static std::string joined(const Message& message) {
+    std::string text;
+    for (std::string_view piece : message.pieces()) text += piece;
+    return text;
   }
 
   static void writeFile(const std::string& path, std::string_view content) {
@@ -113,7 +118,6 @@ class PathEnvironment : public testing::Test {
  private:
   int savedDirectory_ = -1;
   std::optional<std::string> savedPwd_;
-  std::string savedFlag_;
 };
 
 TEST_F(PathEnvironment, PwdIsUsedOnlyWhenAbsoluteAndNamingTheSameDirectory) {
@@ -235,9 +239,8 @@ TEST_F(PathEnvironment, FileWithoutReadPermission) {
 TEST_F(PathEnvironment, LoadsAndReportsDecodingWithTheWholeContent) {
   const std::string content = "width: 600\nheight: 400\npoints:\n  - {name: A, x: 1, y: 2}\n";
   writeFile(root_ + "/tolvane.yml", content);
-  configFlag = "tolvane.yml";
   config c;
-  ASSERT_EQ(loadYAMLConfig(c), std::nullopt);
+  ASSERT_EQ(loadYAMLConfig("tolvane.yml", c), std::nullopt);
   EXPECT_EQ(c.Width, 600);
   EXPECT_EQ(c.Height, 400);
   ASSERT_EQ(c.Points.size(), 1u);
@@ -254,6 +257,48 @@ TEST_F(PathEnvironment, LoadsAndReportsDecodingWithTheWholeContent) {
                                    ": yaml: invalid leading UTF-8 octet");
   writeFile(root_ + "/empty.yml", "");
   EXPECT_EQ(load("empty.yml"), "");
+}
+
+// Reading stops one byte past the limit, and what was read is refused as the reader refuses
+// content past its own limit; content at the limit is decoded.
+TEST_F(PathEnvironment, ContentPastTheLimitIsRefusedWithoutReadingOn) {
+  const std::string prefix = "loadYAMLConfig: unable to unmarshal ";
+  const std::string suffix = ": yaml: input is too large";
+  const std::string hundred = "width: 1\n" + std::string(91, '#');
+  writeFile(root_ + "/hundred.yml", hundred);
+  writeFile(root_ + "/empty.yml", "");
+  struct Case {
+    std::string flag;
+    std::size_t limit;
+    std::string expected;
+    std::int64_t width;  // of the record read
+  };
+  const Case cases[] = {
+      {"hundred.yml", 100, "", 1},
+      {"hundred.yml", 99, prefix + hundred + suffix, 0},
+      {"hundred.yml", 16, prefix + hundred.substr(0, 17) + suffix, 0},
+      {"hundred.yml", 0, prefix + "w" + suffix, 0},
+      {"empty.yml", 0, "", 0},
+      // Endless: reading ends at the limit, which is no multiple of the room it starts with.
+      {"/dev/zero", 5000, prefix + std::string(5001, '\0') + suffix, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flag + " limit " + std::to_string(c.limit));
+    config record;
+    const std::optional<Message> error = loadYAMLConfig(c.flag, record, c.limit);
+    EXPECT_EQ(error ? joined(*error) : "", c.expected);
+    EXPECT_EQ(record.Width, c.width);
+  }
+
+  // The content stays a piece of its own, to be written without being copied into the text.
+  config record;
+  const std::optional<Message> error = loadYAMLConfig("hundred.yml", record, 16);
+  ASSERT_TRUE(error);
+  const std::vector<std::string_view> pieces = error->pieces();
+  ASSERT_EQ(pieces.size(), 3u);
+  EXPECT_EQ(pieces[0], prefix);
+  EXPECT_EQ(pieces[1], hundred.substr(0, 17));
+  EXPECT_EQ(pieces[2], suffix);
 }
 
 // Pipes report no size; the whole stream must still be read, in as many pieces as it comes.
@@ -287,12 +332,11 @@ TEST_F(PathEnvironment, ReadsAFifoToItsEnd) {
     }
     close(fd);
   });
-  configFlag = "fifo.yml";
   config c;
-  std::optional<std::string> error = loadYAMLConfig(c);
+  const bool loaded = !loadYAMLConfig("fifo.yml", c);
   writer.join();
   sigaction(SIGPIPE, &previous, nullptr);
-  ASSERT_EQ(error, std::nullopt);
+  ASSERT_TRUE(loaded);
   ASSERT_EQ(c.Points.size(), 5000u);
   EXPECT_EQ(c.Points.back().Name, "P4999");
   EXPECT_EQ(c.Points.back().X, 4999);

@@ -1,19 +1,12 @@
-// Command-line options: the process-wide option values, the parser and its texts.
+// Command-line options: their values, the parser's outcome and the help text.
 #include "tolvane/cli.h"
 
 #include <unistd.h>
 
-#include <span>
-#include <vector>
-
-#include "tolvane/exit_status.h"
-#include "tolvane/flag_set.h"
-#include "tolvane/write_all.h"
+#include "io/descriptor.h"
+#include "tolvane/errno_text.h"
 
 namespace tolvane {
-
-bool helpFlag = false;
-std::string configFlag;
 
 const std::string_view helpText =
     "tolvane [options]\n"
@@ -28,39 +21,37 @@ namespace {
 // The configuration file's default name: the program's name followed by ".yml".
 constexpr std::string_view defaultConfigFile = "tolvane.yml";
 
-std::vector<std::string_view> processArguments;
-
-FlagSet& processFlags() {
-  static FlagSet flags;
-  return flags;
-}
-
 }  // namespace
 
-void setProcessArguments(int argc, char** argv) { processArguments.assign(argv, argv + argc); }
-
-void defineCliFlags(FlagSet& flags) {
-  flags.defineBool("h", &helpFlag, false, "output help");
-  flags.defineText("c", &configFlag, defaultConfigFile, "config file");
+void defineCliFlags(FlagSet& flags, CliOptions& options) {
+  flags.defineBool("h", &options.helpFlag, false, "output help");
+  flags.defineText("c", &options.configFlag, defaultConfigFile, "config file");
 }
 
-void handleCliFlags() {
-  FlagSet& flags = processFlags();
-  defineCliFlags(flags);
-  const std::span<const std::string_view> arguments(processArguments);
+CliOutcome handleCliFlags(std::span<const std::string_view> arguments) {
+  CliOutcome outcome;
+  FlagSet flags;
+  defineCliFlags(flags, outcome.options);
   const std::string_view invocationName = arguments.empty() ? std::string_view{} : arguments[0];
-  const ParseOutcome outcome = flags.parse(arguments.empty() ? arguments : arguments.subspan(1));
-  // Failed writes of these texts are ignored: the exit status says what happened.
-  switch (outcome.status) {
+  ParseOutcome parsed = flags.parse(arguments.empty() ? arguments : arguments.subspan(1));
+  outcome.status = parsed.status;
+  switch (parsed.status) {
     case ParseStatus::ok:
-      return;
+      break;
     case ParseStatus::helpRequested:
-      writeAll(STDERR_FILENO, flags.usage(invocationName));
-      exitProcess(ExitStatus::success);
+      outcome.listing = flags.usage(invocationName);
+      break;
     case ParseStatus::error:
-      writeAll(STDERR_FILENO, outcome.message + "\n" + flags.usage(invocationName));
-      exitProcess(ExitStatus::usage);
+      outcome.listing = std::move(parsed.message) + "\n" + flags.usage(invocationName);
+      break;
   }
+  return outcome;
+}
+
+std::optional<Message> printHelp() {
+  if (int error = Descriptor::borrow(STDOUT_FILENO).writeAll(helpText))
+    return "handleCliFlags: unable to write to standard output: " + errnoText(error);
+  return std::nullopt;
 }
 
 }  // namespace tolvane

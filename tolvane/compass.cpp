@@ -47,7 +47,7 @@ void writeCompass(svg::SvgWriter& writer, const config& cfg) {
   writer.closeSvg();
 }
 
-std::optional<std::string> drawCompass(const config& cfg) {
+std::optional<Message> drawCompass(const config& cfg) {
   svg::FdSink out(STDOUT_FILENO);
   svg::SvgWriter writer(out);
   writeCompass(writer, cfg);

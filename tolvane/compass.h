@@ -8,6 +8,7 @@
 
 #include "svg/writer.h"
 #include "tolvane/config.h"
+#include "tolvane/message.h"
 
 namespace tolvane {
 
@@ -21,6 +22,6 @@ inline constexpr std::string_view pointFontStyle = "font-size: 11pt;font-style:i
 void writeCompass(svg::SvgWriter& writer, const config& cfg);
 
 // Draws the compass onto standard output; returns the message of a failed write.
-std::optional<std::string> drawCompass(const config& cfg);
+std::optional<Message> drawCompass(const config& cfg);
 
 }  // namespace tolvane

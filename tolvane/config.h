@@ -1,10 +1,15 @@
 // The configuration record and its loading from the file named by -c.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "tolvane/message.h"
+#include "yaml/limits.h"
 
 namespace tolvane {
 
@@ -32,8 +37,12 @@ struct config {
 // returns the reader's message on failure.
 std::optional<std::string> decodeConfig(std::string_view content, config& out);
 
-// Resolves configFlag, reads the file whole and decodes it. On failure the
-// record is all zero and the error names the failed step.
-std::optional<std::string> loadYAMLConfig(config& out);
+// Resolves `configPath` (the value of -c), reads the file whole and decodes
+// it. On failure the record is all zero and the message names the failed
+// step. Reading stops once the content passes `limit` bytes; such content is
+// refused as the reader refuses content past its own limit, the default, with
+// the bytes read in the message.
+std::optional<Message> loadYAMLConfig(const std::string& configPath, config& out,
+                                      std::size_t limit = yaml::maxContentSize);
 
 }  // namespace tolvane

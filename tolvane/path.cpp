@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "io/retry.h"
 #include "tolvane/errno_text.h"
 
 namespace tolvane {
@@ -46,14 +47,11 @@ std::optional<std::string> workingDirectory(std::string& out) {
       return std::nullopt;
     }
   }
-  for (;;) {
-    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
-    if (cwd) {
-      out = cwd.get();
-      return std::nullopt;
-    }
-    if (errno != EINTR) return "getwd: " + errnoText(errno);
-  }
+  const std::unique_ptr<char, decltype(&std::free)> cwd(
+      retryInterrupted([] { return getcwd(nullptr, 0); }), &std::free);
+  if (!cwd) return "getwd: " + errnoText(errno);
+  out = cwd.get();
+  return std::nullopt;
 }
 
 std::optional<std::string> absolutePath(std::string_view path, std::string& out) {

@@ -1,0 +1,55 @@
+// A file descriptor read or written whole; interruptions and short transfers are handled here only.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "io/bytes.h"
+
+namespace tolvane {
+
+// Each operation returns 0, or the error number of the call that failed: the
+// code travels with the failure, since errno need not say anything (a write
+// that takes nothing sets none). A write into a pipe whose reader is gone
+// raises SIGPIPE, whose default action ends the process; nothing here changes that.
+class Descriptor {
+ public:
+  // Holds no descriptor until openForReading succeeds.
+  Descriptor() = default;
+  // One that stays open after this object is gone, such as standard output.
+  static Descriptor borrow(int fd) { return Descriptor(fd, false); }
+
+  Descriptor(Descriptor&& other) noexcept;
+  Descriptor& operator=(Descriptor&& other) noexcept;
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  // Closes an opened descriptor; a borrowed one is left open.
+  ~Descriptor();
+
+  // Opens `path` read-only (closed on exec), replacing what this object held.
+  [[nodiscard]] int openForReading(const std::string& path);
+
+  // Reads to the end into `out`, whatever size fstat reports (pipes and /proc
+  // files report none), but stops as soon as `out` holds more than `limit`
+  // bytes: then it holds exactly limit + 1, so an endless input ends and the
+  // caller can tell that it passed the limit. `limit` is below SIZE_MAX.
+  // Throws std::bad_alloc when memory for the content runs out.
+  [[nodiscard]] int readAll(Bytes& out, std::size_t limit) const;
+
+  // Writes every byte of `bytes`.
+  [[nodiscard]] int writeAll(std::string_view bytes) const;
+  // Writes the pieces one after the other, as few gathered writes as the
+  // system allows: one for pieces that fit a single writev(2) call.
+  [[nodiscard]] int writeGathered(std::span<const std::string_view> pieces) const;
+
+ private:
+  Descriptor(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  void close();
+
+  int fd_ = -1;
+  bool owned_ = false;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,202 @@
+// Tests of the descriptor unit: whole reads up to a limit, whole and gathered writes, ownership.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "io/bytes.h"
+#include "io/descriptor.h"
+
+namespace tolvane {
+namespace {
+
+std::string pattern(std::size_t size) {
+  std::string s(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
+  return s;
+}
+
+// A file in the temporary folder, removed again.
+class TempFile {
+ public:
+  explicit TempFile(std::string_view content) {
+    path_ = ::testing::TempDir() + "descriptor-test-XXXXXX";
+    const int fd = mkstemp(path_.data());
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    close(fd);
+  }
+  ~TempFile() { unlink(path_.c_str()); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+TEST(DescriptorRead, StopsOneBytePastTheLimit) {
+  struct Case {
+    std::size_t size;
+    std::size_t limit;
+  };
+  // Around the first room for content of unknown size and the room a known size gives.
+  const Case cases[] = {
+      {0, 0},       {1, 0},       {1, 1},       {4095, 4096}, {4096, 4096}, {4097, 4096},
+      {10000, 100}, {10000, 9999}, {10000, 10000}, {10000, 1 << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
+    const std::string content = pattern(c.size);
+    const TempFile file(content);
+    Descriptor in;
+    ASSERT_EQ(in.openForReading(file.path()), 0);
+    Bytes bytes;
+    ASSERT_EQ(in.readAll(bytes, c.limit), 0);
+    EXPECT_EQ(bytes.view(), content.substr(0, c.limit + 1));
+    EXPECT_LE(bytes.capacity(), c.limit + 1);
+  }
+}
+
+// A pipe reports no size and hands over its content in pieces: the room grows, up to the limit.
+TEST(DescriptorRead, PipeIsReadUpToTheLimit) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const std::string content = pattern(300000);
+  std::thread writer([&] {
+    for (std::size_t done = 0; done < content.size(); done += 1000) {
+      if (write(fds[1], content.data() + done, 1000) != 1000) break;
+    }
+    close(fds[1]);
+  });
+  Bytes bytes;
+  EXPECT_EQ(Descriptor::borrow(fds[0]).readAll(bytes, 100000), 0);
+  EXPECT_EQ(bytes.view(), content.substr(0, 100001));
+  // The rest lets the writer finish.
+  char drain[4096];
+  while (read(fds[0], drain, sizeof drain) > 0) {
+  }
+  writer.join();
+  close(fds[0]);
+}
+
+TEST(DescriptorRead, FailuresGiveTheirErrorNumber) {
+  Descriptor missing;
+  EXPECT_EQ(missing.openForReading("/nonexistent/tolvane"), ENOENT);
+  Descriptor folder;
+  ASSERT_EQ(folder.openForReading("/"), 0);
+  Bytes bytes;
+  EXPECT_EQ(folder.readAll(bytes, 100), EISDIR);
+  const int writeOnly = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writeOnly, 0);
+  EXPECT_EQ(Descriptor::borrow(writeOnly).readAll(bytes, 100), EBADF);
+  close(writeOnly);
+}
+
+// Descriptors this process has open (the count's own included, the same each time).
+long openCount() {
+  long count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    ++count;
+  return count;
+}
+
+TEST(DescriptorOwnership, OpenedOnesCloseBorrowedOnesStay) {
+  const long before = openCount();
+  {
+    Descriptor outer;
+    {
+      Descriptor opened;
+      ASSERT_EQ(opened.openForReading("/dev/null"), 0);
+      ASSERT_EQ(opened.openForReading("/dev/null"), 0);  // the first one is closed
+      EXPECT_EQ(openCount(), before + 1);
+      outer = std::move(opened);
+    }
+    EXPECT_EQ(openCount(), before + 1) << "the moved-from one closed what it gave away";
+  }
+  EXPECT_EQ(openCount(), before);
+
+  const int kept = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(kept, 0);
+  { const Descriptor borrowed = Descriptor::borrow(kept); }
+  EXPECT_NE(fcntl(kept, F_GETFD), -1);
+  close(kept);
+}
+
+TEST(DescriptorWrite, FailuresGiveTheirErrorNumber) {
+  errno = ENOENT;  // a stale errno must not be taken for the failure's
+  EXPECT_EQ(Descriptor::borrow(-1).writeAll("x"), EBADF);
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const std::string_view pieces[] = {"a", "b"};
+  EXPECT_EQ(Descriptor::borrow(full).writeAll("x"), ENOSPC);
+  EXPECT_EQ(Descriptor::borrow(full).writeGathered(pieces), ENOSPC);
+  // Nothing to write is no write at all, so it cannot fail.
+  const std::string_view empty[] = {"", ""};
+  EXPECT_EQ(Descriptor::borrow(full).writeAll(""), 0);
+  EXPECT_EQ(Descriptor::borrow(full).writeGathered(empty), 0);
+  close(full);
+}
+
+extern "C" void ignoreSignal(int) {}
+
+// Signals that interrupt a blocked write leave it short or undone (no SA_RESTART),
+// and a slow reader makes the pipe take the pieces in parts.
+TEST(DescriptorWrite, InterruptedShortWritesLoseAndRepeatNothing) {
+  struct sigaction interrupt {}, previous {};
+  interrupt.sa_handler = ignoreSignal;
+  ASSERT_EQ(sigaction(SIGUSR1, &interrupt, &previous), 0);
+
+  std::vector<std::string> texts;
+  std::string expected;
+  const std::size_t sizes[] = {0, 1, 7, 4096, 65537, 0, 300, 20000};
+  for (std::size_t i = 0; i < 1200; ++i) {  // more than one writev(2) takes
+    texts.push_back(pattern(sizes[i % std::size(sizes)] + i % 5));
+    expected += texts.back();
+  }
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+
+  for (bool gathered : {true, false}) {
+    SCOPED_TRACE(gathered ? "gathered" : "whole");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string received;
+    std::thread reader([&] {
+      char buffer[16384];
+      for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
+        else if (errno != EINTR) break;
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+      }
+    });
+    std::atomic<bool> done = false;
+    const pthread_t writerThread = pthread_self();
+    std::thread signaller([&] {
+      while (!done) {
+        pthread_kill(writerThread, SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+      }
+    });
+    const Descriptor out = Descriptor::borrow(fds[1]);
+    EXPECT_EQ(gathered ? out.writeGathered(pieces) : out.writeAll(expected), 0);
+    done = true;
+    signaller.join();
+    close(fds[1]);
+    reader.join();
+    close(fds[0]);
+    EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
+  }
+  sigaction(SIGUSR1, &previous, nullptr);
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -58,9 +58,9 @@ std::string describe(const Tree& tree) {
       out += tree.aliasName(node);
       out += " ->" + std::to_string(tree.resolveAlias(i));
     }
-    if (node.tagged) {
+    if (node.tagged()) {
       out += " <";
-      out += tree.tag(i);
+      out += tree.tag(i).text();
       out += '>';
     }
     out += " next " + std::to_string(tree.skip(i)) + '\n';
@@ -298,10 +298,10 @@ TEST(YamlParseTree, TagHandlesExpandAsDeclared) {
                                "a: !e!point 1\nb: !!map {}\nc: !local 2\n",
                                tree),
             std::nullopt);
-  EXPECT_EQ(tree.tag(3), "tag:example.com,2000:point");
-  EXPECT_EQ(tree.tag(5), "tag:yaml.org,2002:map");
-  EXPECT_EQ(tree.tag(7), "!local");
-  EXPECT_EQ(tree.tag(2), "");
+  EXPECT_EQ(tree.tag(3).text(), "tag:example.com,2000:point");
+  EXPECT_EQ(tree.tag(5).text(), "tag:yaml.org,2002:map");
+  EXPECT_EQ(tree.tag(7).text(), "!local");
+  EXPECT_EQ(tree.tag(2).text(), "");
 }
 
 TEST(YamlParseTree, RedefinedAnchorServesTheAliasesAfterIt) {

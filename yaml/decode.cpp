@@ -116,7 +116,7 @@ class Decoder {
                   const Type& type);
   // Whether a record's or list's cursor is past the last child of its collection, once built.
   bool finished(const Frame& frame) const {
-    const std::uint32_t end = tree_.node(frame.node).a;
+    const std::uint32_t end = tree_.node(frame.node).end;
     return end != 0 && frame.cursor >= end;
   }
   bool isMergeKey(std::uint32_t index) const;
@@ -222,10 +222,10 @@ bool Decoder::followAlias(std::uint32_t& index) {
       if (frame.kind != Frame::Kind::aliasEnd) active_[frame.node] = true;
   }
   const Node& alias = tree_.node(index);
-  if (alias.a < active_.size() && active_[alias.a])
+  if (alias.target < active_.size() && active_[alias.target])
     return stop("anchor '" + std::string(tree_.aliasName(alias)) + "' value contains itself");
   ++aliasDepth_;
-  index = alias.a;
+  index = alias.target;
   return visit();
 }
 
@@ -268,7 +268,7 @@ bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
         type.reset(dest);
         if (tree_.complete(index)) {
           std::size_t count = 0;
-          for (std::uint32_t item = index + 1; item < node.a; item = tree_.skip(item)) ++count;
+          for (std::uint32_t item = index + 1; item < node.end; item = tree_.skip(item)) ++count;
           type.reserve(dest, count);
         }
         Frame& list = push(Frame::Kind::list, index, &type, dest);
@@ -327,7 +327,7 @@ Step Decoder::stepList(Frame& frame) {
   if (frame.pending) {
     if (!passPending(frame)) return Step::wait;
     // An item just built and decoded, that no alias can reach, is not needed again.
-    if (tree_.node(frame.node).a == 0 && frame.cursor == tree_.size() && tree_.dropFrom(item))
+    if (tree_.node(frame.node).end == 0 && frame.cursor == tree_.size() && tree_.dropFrom(item))
       frame.cursor = item;
   }
   if (finished(frame)) {
@@ -336,7 +336,7 @@ Step Decoder::stepList(Frame& frame) {
   }
   if (frame.cursor >= tree_.size()) return Step::wait;
   frame.pending = true;
-  if (++frame.seen == itemsToSizeListBy && tree_.node(frame.node).a == 0) reserveRest(frame);
+  if (++frame.seen == itemsToSizeListBy && tree_.node(frame.node).end == 0) reserveRest(frame);
   const Type& element = *frame.type->element;
   return begin(frame.cursor, element, frame.type->append(frame.dest)) ? Step::progress
                                                                      : Step::stop;
@@ -418,7 +418,7 @@ bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
     return begin(index, type, dest);
   }
   const std::size_t base = mergeItems_.size();
-  for (std::uint32_t item = index + 1; item < node.a; item = tree_.skip(item))
+  for (std::uint32_t item = index + 1; item < node.end; item = tree_.skip(item))
     mergeItems_.push_back(item);
   const auto count = static_cast<std::uint32_t>(mergeItems_.size() - base);
   Frame& merge = push(Frame::Kind::merge, index, &type, dest);
@@ -429,7 +429,7 @@ bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
 
 bool Decoder::scalar(std::uint32_t index, const Type& type, void* dest) {
   const Node& node = tree_.node(index);
-  if (!node.tagged) {
+  if (!node.tagged()) {
     // Only a plain scalar resolves; a quoted one is text.
     const std::string_view text = tree_.text(node);
     return assign(index, {node.plain ? resolveScalar(text) : Resolved{}, text, {}}, type, dest);
@@ -476,7 +476,7 @@ bool Decoder::assign(std::uint32_t index, const ScalarValue& scalarValue, const 
 bool Decoder::isMergeKey(std::uint32_t index) const {
   const Node& node = tree_.node(index);
   if (node.kind != NodeKind::Scalar || tree_.text(node) != "<<") return false;
-  return node.tagged ? tree_.tag(index) == mergeTag : node.plain;
+  return node.tagged() ? tree_.tag(index).is(mergeTag) : node.plain;
 }
 
 bool Decoder::key(std::uint32_t index, std::string_view& text, bool& skip) {
@@ -488,7 +488,7 @@ bool Decoder::key(std::uint32_t index, std::string_view& text, bool& skip) {
   if (node.kind != NodeKind::Scalar) {
     typeError(index, collectionTag(index), textType);
     skip = true;
-  } else if (!node.tagged) {
+  } else if (!node.tagged()) {
     // Only a null reading changes what an untagged key says.
     text = tree_.text(node);
     if (node.plain && resolvesToNull(text)) text = {};

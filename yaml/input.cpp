@@ -73,21 +73,21 @@ Decoded decodeUtf16(const unsigned char* raw, std::size_t available, bool eof, b
   return {Step::ok, 4, 0x10000 + ((value & 0x3FF) << 10) + (second & 0x3FF)};
 }
 
-void appendUtf8(std::string& out, std::uint32_t value) {
+void appendUtf8(std::vector<char>& out, std::uint32_t value) {
   if (value < 0x80) {
-    out += static_cast<char>(value);
+    out.push_back(static_cast<char>(value));
   } else if (value < 0x800) {
-    out += static_cast<char>(0xC0 | (value >> 6));
-    out += static_cast<char>(0x80 | (value & 0x3F));
+    out.push_back(static_cast<char>(0xC0 | (value >> 6)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
   } else if (value < 0x10000) {
-    out += static_cast<char>(0xE0 | (value >> 12));
-    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (value & 0x3F));
+    out.push_back(static_cast<char>(0xE0 | (value >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
   } else {
-    out += static_cast<char>(0xF0 | (value >> 18));
-    out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (value & 0x3F));
+    out.push_back(static_cast<char>(0xF0 | (value >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
   }
 }
 
@@ -148,7 +148,7 @@ Input decodeInput(std::string_view content) {
       if (input.problem) {
         // Nothing of the window that holds the problem is ever seen.
         const std::size_t seen = input.windows.empty() ? 0 : input.windows.back();
-        input.text = utf8 ? content.substr(textStart, seen) : std::string_view(input.converted).substr(0, seen);
+        input.text = utf8 ? content.substr(textStart, seen) : std::string_view(input.converted.data(), seen);
         return input;
       }
       if (step.value == 0xFEFF) input.innerByteOrderMark = true;
@@ -162,7 +162,7 @@ Input decodeInput(std::string_view content) {
     if (read == 0) eof = true;
     windowEnd += read;
   }
-  input.text = utf8 ? content.substr(textStart) : std::string_view(input.converted);
+  input.text = utf8 ? content.substr(textStart) : std::string_view(input.converted.data(), input.converted.size());
   return input;
 }
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +17,7 @@ struct Input {
   // asking for a character past its end reports `problem`.
   std::string_view text;
   const char* problem = nullptr;  // null when every character is valid
-  std::string converted;          // owns `text` when the content was UTF-16
+  std::vector<char> converted;    // owns `text` when the content was UTF-16; moves keep it in place
   // Byte offsets in `text` where each window after the first starts; the
   // scanner's byte-order-mark rule depends on them.
   std::vector<std::size_t> windows;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "yaml/input.h"
+#include "yaml/limits.h"
 #include "yaml/parser.h"
 #include "yaml/syntax_error.h"
 
@@ -30,7 +31,6 @@ class TreeBuilder {
   std::optional<std::string> handle(const Event& event);
   std::optional<std::string> scalar(const Event& event);
   std::uint32_t add(NodeKind kind, const Mark& mark);
-  std::uint32_t store(std::string_view text, bool terminate);
   void annotate(std::uint32_t index, const Event& event);
   std::optional<std::string> open(NodeKind kind, const Event& event);
   void close();
@@ -54,23 +54,13 @@ class TreeBuilder {
 };
 
 std::optional<std::string> TreeBuilder::build(std::string_view content) {
-  if (content.size() >= std::numeric_limits<std::uint32_t>::max())
-    return "yaml: input is too large";
-  const Input input = decodeInput(content);
-  if (input.text.size() >= std::numeric_limits<std::uint32_t>::max())
-    return "yaml: input is too large";
+  // Offsets, lengths and node indices are 32 bits wide.
+  if (content.size() > maxContentSize) return std::string(inputTooLarge);
   tree_ = Tree{};
+  tree_.input_ = decodeInput(content);
+  if (tree_.input_.text.size() > maxContentSize) return std::string(inputTooLarge);
   if (listener_) listener_->restart();
-  // Texts are at most as long as the content they come from, except where
-  // UTF-16 turns into UTF-8; reserving spares the copies of a growing arena.
-  tree_.arena_.reserve(input.text.size() + 16);
-  // Configurations spend four bytes or more on a node. Room reserved and never
-  // touched costs address space only; a vector that grows copies itself and
-  // holds both copies at once.
-  tree_.nodes_.reserve(input.text.size() / 4 + 16);
-
-  TextStore rewritten;
-  Parser parser(input, rewritten);
+  Parser parser(tree_.input_, tree_.store_);
   Event event;
   while (!finished_) {
     if (!parser.next(event)) return parser.problem().message();
@@ -111,8 +101,10 @@ std::optional<std::string> TreeBuilder::handle(const Event& event) {
       if (found == anchors_.end())
         return "yaml: unknown anchor '" + std::string(event.anchor) + "' referenced";
       std::uint32_t index = add(NodeKind::Alias, event.start);
-      tree_.nodes_[index].a = found->second;
-      tree_.nodes_[index].b = store(event.anchor, true);
+      Node& node = tree_.nodes_[index];
+      node.target = found->second;
+      node.data = event.anchor.data();
+      node.size = static_cast<std::uint32_t>(event.anchor.size());
       idle_ = open_.back().mapping;
       break;
     }
@@ -126,8 +118,8 @@ std::optional<std::string> TreeBuilder::handle(const Event& event) {
 std::optional<std::string> TreeBuilder::scalar(const Event& event) {
   std::uint32_t index = add(NodeKind::Scalar, event.start);
   Node& node = tree_.nodes_[index];
-  node.a = store(event.value, false);
-  node.b = static_cast<std::uint32_t>(event.value.size());
+  node.data = event.value.data();
+  node.size = static_cast<std::uint32_t>(event.value.size());
   node.plain = event.style == ScalarStyle::Plain;
   // Most scalars carry neither anchor nor tag.
   if (!event.anchor.empty() || event.tagged) annotate(index, event);
@@ -146,20 +138,14 @@ std::optional<std::string> TreeBuilder::scalar(const Event& event) {
   return index;
 }
 
-std::uint32_t TreeBuilder::store(std::string_view text, bool terminate) {
-  return tree_.arena_.append(text, terminate);
-}
-
 void TreeBuilder::annotate(std::uint32_t index, const Event& event) {
   if (!event.anchor.empty()) {
     anchors_[event.anchor] = index;
     tree_.keptBelow_ = index + 1;
   }
   if (event.tagged) {
-    tree_.nodes_[index].tagged = true;
-    std::string tag(event.tagPrefix);
-    tag += event.tagSuffix;
-    tree_.tags_.emplace_back(index, store(tag, true));
+    tree_.tags_.push_back({event.tagPrefix, event.tagSuffix});
+    tree_.nodes_[index].tag = static_cast<std::uint32_t>(tree_.tags_.size());
   }
 }
 
@@ -173,7 +159,7 @@ std::optional<std::string> TreeBuilder::open(NodeKind kind, const Event& event) 
 
 void TreeBuilder::close() {
   const Open& done = open_.back();
-  tree_.nodes_[done.index].a = static_cast<std::uint32_t>(tree_.nodes_.size());
+  tree_.nodes_[done.index].end = static_cast<std::uint32_t>(tree_.nodes_.size());
   open_.pop_back();
 }
 

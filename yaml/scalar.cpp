@@ -50,12 +50,13 @@ std::optional<std::string> interpretTaggedScalar(const Tree& tree, std::uint32_t
                                                  ScalarValue& out, TagStorage& storage) {
   out = {};
   out.text = tree.text(tree.node(index));
-  std::string_view tag = tree.tag(index);
+  storage.tag = tree.tag(index).text();
+  const std::string_view tag = storage.tag;
   if (!tag.starts_with(standardTagPrefix)) {
     out.tag = tag;
     return std::nullopt;
   }
-  std::string_view name = tag.substr(standardTagPrefix.size());
+  const std::string name(tag.substr(standardTagPrefix.size()));
   storage.tag = shortTag(tag);
   out.tag = storage.tag;
   if (isResolvingTag(name)) {

@@ -41,6 +41,21 @@ void appendUtf8(std::string& out, std::uint32_t value) {
   }
 }
 
+// Bytes that end a run of ordinary characters in a plain scalar: blanks,
+// breaks, ":", every byte of a multi-byte character, and in flow context the
+// flow indicators and "?".
+struct PlainStops {
+  bool block[256] = {};
+  bool flow[256] = {};
+  constexpr PlainStops() {
+    for (int c = 0x80; c < 0x100; ++c) block[c] = true;
+    for (unsigned char c : {'\0', ' ', '\t', '\r', '\n', ':'}) block[c] = true;
+    for (int c = 0; c < 0x100; ++c) flow[c] = block[c];
+    for (unsigned char c : {',', '?', '[', ']', '{', '}'}) flow[c] = true;
+  }
+};
+constexpr PlainStops plainStops;
+
 }  // namespace
 
 bool Scanner::scanBlockScalar(bool literal, Token& token) {
@@ -324,6 +339,22 @@ bool Scanner::scanPlainScalar(Token& token) {
       break;
     if (check('#')) break;
     while (!isBlankZ()) {
+      // Most characters need no look: a run of them is taken at once while
+      // no window needs watching.
+      if (!leadingBlanks && whitespace.empty() && horizon_ == UINT64_MAX) {
+        const bool* stops = flowLevel_ > 0 ? plainStops.flow : plainStops.block;
+        std::uint64_t run = mark_.offset;
+        while (run < size_ && !stops[static_cast<unsigned char>(text_[run])]) ++run;
+        if (run != mark_.offset) {
+          const std::uint64_t n = run - mark_.offset;
+          if (copied) value.append(text_ + mark_.offset, n);
+          mark_.offset = run;
+          mark_.index += n;
+          mark_.column += n;
+          end = mark_;
+          continue;
+        }
+      }
       const unsigned char c = at();
       if ((c == ':' && isBlankZ(1)) ||
           (flowLevel_ > 0 && (c == ',' || c == '?' || c == '[' || c == ']' || c == '{' || c == '}')))

@@ -17,14 +17,6 @@ Scanner::Scanner(const Input& input, TextStore& store)
   horizon_ = windows ? 0 : UINT64_MAX;
 }
 
-bool Scanner::isBreak(std::size_t ahead) const {
-  const unsigned char c = at(ahead);
-  if (c == '\n' || c == '\r') return true;
-  if (c == 0xC2) return at(ahead + 1) == 0x85;
-  if (c == 0xE2) return at(ahead + 1) == 0x80 && (at(ahead + 2) == 0xA8 || at(ahead + 2) == 0xA9);
-  return false;
-}
-
 // The reader decodes a window whenever the scanner asks for more characters
 // than it holds, and refills its buffer from the current character on.
 bool Scanner::reach(std::size_t count) {
@@ -120,10 +112,10 @@ void Scanner::skip() {
   tokenAvailable_ = false;
   ++parsed_;
   streamEndProduced_ = tokens_[head_].type == TokenType::StreamEnd;
-  // Enough of the tokens handed out stay for any key that can still be
-  // found: a key ends within 1024 characters.
-  constexpr std::size_t kept = 4096;
-  if (++head_ >= 2 * kept) {
+  // The last tokens handed out stay: a key found after they went out hands
+  // out again the last of them (see insert), and no more than a few.
+  constexpr std::size_t kept = 16;
+  if (++head_ >= 4 * kept) {
     tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(head_ - kept));
     head_ = kept;
   }

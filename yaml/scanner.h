@@ -57,7 +57,13 @@ class Scanner {
   bool check(char c, std::size_t ahead = 0) const { return at(ahead) == static_cast<unsigned char>(c); }
   bool isZ(std::size_t ahead = 0) const { return at(ahead) == 0; }
   bool isBlank(std::size_t ahead = 0) const { return check(' ', ahead) || check('\t', ahead); }
-  bool isBreak(std::size_t ahead = 0) const;
+  bool isBreak(std::size_t ahead = 0) const {
+    const unsigned char c = at(ahead);
+    if (c == '\n' || c == '\r') return true;
+    if (c == 0xC2) return at(ahead + 1) == 0x85;
+    if (c == 0xE2) return at(ahead + 1) == 0x80 && (at(ahead + 2) == 0xA8 || at(ahead + 2) == 0xA9);
+    return false;
+  }
   bool isBreakZ(std::size_t ahead = 0) const { return isBreak(ahead) || isZ(ahead); }
   bool isBlankZ(std::size_t ahead = 0) const { return isBlank(ahead) || isBreakZ(ahead); }
   // Whether the next `count` characters have been decoded; reports an

@@ -1,14 +1,13 @@
-// The node tree of a document's first YAML document, compact: nodes in document order, texts in one arena.
+// The node tree of a text's first YAML document: nodes in document order, texts as views.
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "yaml/arena.h"
+#include "yaml/input.h"
+#include "yaml/text_store.h"
 
 namespace yaml {
 
@@ -18,18 +17,32 @@ enum class NodeKind : std::uint8_t { Document, Mapping, Sequence, Scalar, Alias 
 // the nodes between it and `end`; its children are found by hopping over
 // each child's own descendants.
 struct Node {
-  // Scalar: offset of its text in the arena. Alias: index of the anchored node.
-  // Document, Mapping, Sequence: index one past the last descendant.
-  std::uint32_t a = 0;
-  // Scalar: length of its text. Alias: arena offset of its NUL-terminated name.
-  std::uint32_t b = 0;
+  // Scalar: its text. Alias: the name of its anchor. Both point into the
+  // content or into the tree's own store, never into a copy per node.
+  const char* data = nullptr;
+  std::uint32_t size = 0;
   std::uint32_t line = 0;  // counted from 1
+  // Document, Mapping, Sequence: index one past the last descendant, 0 while open.
+  std::uint32_t end = 0;
+  std::uint32_t target = 0;  // Alias: index of the anchored node
+  std::uint32_t tag = 0;     // 1 + index into the tree's tags; 0 when untagged
   NodeKind kind = NodeKind::Scalar;
-  bool plain = false;   // a scalar written without quotes or block indicator
-  bool tagged = false;  // carries an explicit tag
+  bool plain = false;  // a scalar written without quotes or block indicator
 
+  bool tagged() const { return tag != 0; }
   // A scalar or an alias: a node with no descendants, whole once added.
   bool leaf() const { return kind == NodeKind::Scalar || kind == NodeKind::Alias; }
+};
+
+// An explicit tag as the %TAG directives resolve it: prefix then suffix, kept
+// apart so that a long prefix is held once however many nodes use it.
+struct Tag {
+  std::string_view prefix, suffix;
+  std::string text() const { return std::string(prefix) + std::string(suffix); }
+  bool is(std::string_view tag) const {
+    return tag.size() == prefix.size() + suffix.size() && tag.starts_with(prefix) &&
+           tag.ends_with(suffix);
+  }
 };
 
 class Tree {
@@ -39,33 +52,36 @@ class Tree {
   const Node& node(std::uint32_t index) const { return nodes_[index]; }
   std::size_t size() const { return nodes_.size(); }
 
-  std::string_view text(const Node& scalar) const { return {arena_.data() + scalar.a, scalar.b}; }
-  std::string_view aliasName(const Node& alias) const { return arena_.data() + alias.b; }
-  // The explicit tag as libyaml resolved it ("tag:yaml.org,2002:int", "!foo"); empty when none.
-  std::string_view tag(std::uint32_t index) const;
+  std::string_view text(const Node& scalar) const { return {scalar.data, scalar.size}; }
+  std::string_view aliasName(const Node& alias) const { return {alias.data, alias.size}; }
+  // The explicit tag ("tag:yaml.org,2002:int", "!foo"); empty when none.
+  Tag tag(std::uint32_t index) const {
+    return nodes_[index].tagged() ? tags_[nodes_[index].tag - 1] : Tag{};
+  }
 
   // Index past `index` and all its descendants: the next sibling. Only for complete nodes.
   std::uint32_t skip(std::uint32_t index) const {
-    return nodes_[index].leaf() ? index + 1 : nodes_[index].a;
+    return nodes_[index].leaf() ? index + 1 : nodes_[index].end;
   }
   // Whether all of the node has been built: a collection once its end was read.
   bool complete(std::uint32_t index) const {
-    return nodes_[index].leaf() || nodes_[index].a != 0;
+    return nodes_[index].leaf() || nodes_[index].end != 0;
   }
   // Drops the last nodes, from `from` on, while the tree is being built and
   // decoded at once, when no alias can lead to them; false when one could.
   bool dropFrom(std::uint32_t from);
   // Index of the anchored node an alias leads to; the node itself otherwise.
   std::uint32_t resolveAlias(std::uint32_t index) const {
-    return nodes_[index].kind == NodeKind::Alias ? nodes_[index].a : index;
+    return nodes_[index].kind == NodeKind::Alias ? nodes_[index].target : index;
   }
 
  private:
   friend class TreeBuilder;
   std::vector<Node> nodes_;
-  Arena arena_;
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> tags_;  // node index, arena offset
+  std::vector<Tag> tags_;        // in the order of their nodes
   std::uint32_t keptBelow_ = 0;  // one past the last node with an anchor
+  Input input_;                  // what the views point into, when not the caller's content
+  TextStore store_;              // texts the reader rewrote
 };
 
 }  // namespace yaml

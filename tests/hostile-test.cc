@@ -105,5 +105,26 @@ TEST(Hostile, HugeScalarsAndMappings) {
   EXPECT_TRUE(message.ends_with("line 50000: field k49999 not found in type tolvane::config"));
 }
 
+// Every tagged node refers to its %TAG prefix instead of holding the expanded
+// tag: thousands of kilobyte-long tags decode to the right points, the last
+// ones included.
+TEST(Hostile, LongTagPrefixesOnManyNodesDecodeExactly) {
+  const std::string prefix(1000, 'p');
+  std::string content = "%TAG !x! tag:" + prefix + "\n---\npoints:\n";
+  constexpr int points = 4100;
+  for (int i = 0; i < points; ++i)
+    content += "  - {name: !x!n" + std::to_string(i) + " p" + std::to_string(i) + ", x: " +
+               std::to_string(i) + ", y: " + std::to_string(2 * i) + "}\n";
+  config cfg;
+  ASSERT_EQ(decodeMessage(content, cfg), "");
+  ASSERT_EQ(cfg.Points.size(), std::size_t{points});
+  for (int i : {0, 4095, 4096, 4099}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cfg.Points[i].Name, "p" + std::to_string(i));
+    EXPECT_EQ(cfg.Points[i].X, i);
+    EXPECT_EQ(cfg.Points[i].Y, 2 * i);
+  }
+}
+
 }  // namespace
 }  // namespace tolvane

@@ -7,7 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "yaml/base64.h"
 #include "yaml/resolve.h"
+#include "yaml/timestamp.h"
 
 namespace yaml {
 namespace {

@@ -29,11 +29,11 @@ constexpr std::array configFields{
     yaml::field<&config::Points>("points", pointListType),
 };
 
-const yaml::Type axisLabelsType = yaml::recordType<AxisLabels>("tolvane::AxisLabels", axisLabelsFields);
-const yaml::Type pointType = yaml::recordType<Point>("tolvane::Point", pointFields);
-const yaml::Type pointListType =
+constinit const yaml::Type axisLabelsType = yaml::recordType<AxisLabels>("tolvane::AxisLabels", axisLabelsFields);
+constinit const yaml::Type pointType = yaml::recordType<Point>("tolvane::Point", pointFields);
+constinit const yaml::Type pointListType =
     yaml::listType<std::vector<Point>>("std::vector<tolvane::Point>", pointType);
-const yaml::Type configType = yaml::recordType<config>("tolvane::config", configFields);
+constinit const yaml::Type configType = yaml::recordType<config>("tolvane::config", configFields);
 
 }  // namespace
 

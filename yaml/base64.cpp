@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "yaml/resolve.h"
+#include "yaml/base64.h"
 
 namespace yaml {
 namespace {

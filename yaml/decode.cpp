@@ -18,8 +18,6 @@
 
 namespace yaml {
 
-const Type int64Type{TypeKind::Int64, "std::int64_t", &detail::resetValue<std::int64_t>};
-const Type textType{TypeKind::Text, "std::string", &detail::resetValue<std::string>};
 
 namespace {
 
@@ -61,7 +59,8 @@ struct Frame {
   enum class Kind : std::uint8_t { record, list, merge, aliasEnd } kind = Kind::record;
   std::uint32_t node = 0;    // the mapping, sequence or merge list; the alias's target
   std::uint32_t cursor = 0;  // record, list: next child; merge: items left
-  std::uint32_t seen = 0;    // record: the fields this mapping has set; list: items begun
+  std::uint32_t fieldsSet = 0;   // record: a bit per field this mapping has set
+  std::uint32_t itemsBegun = 0;  // list
   // merge: where its items start in mergeItems_; list: the parse position it began at
   std::size_t base = 0;
   const Type* type = nullptr;
@@ -336,7 +335,7 @@ Step Decoder::stepList(Frame& frame) {
   }
   if (frame.cursor >= tree_.size()) return Step::wait;
   frame.pending = true;
-  if (++frame.seen == itemsToSizeListBy && tree_.node(frame.node).end == 0) reserveRest(frame);
+  if (++frame.itemsBegun == itemsToSizeListBy && tree_.node(frame.node).end == 0) reserveRest(frame);
   const Type& element = *frame.type->element;
   return begin(frame.cursor, element, frame.type->append(frame.dest)) ? Step::progress
                                                                      : Step::stop;
@@ -348,8 +347,8 @@ Step Decoder::stepList(Frame& frame) {
 // hint: it is capped, and when it cannot be had the list grows as it goes.
 void Decoder::reserveRest(const Frame& list) {
   if (position_ <= list.base || position_ >= length_) return;
-  const double perItem = static_cast<double>(position_ - list.base) / list.seen;
-  const double likely = list.seen + 1.05 * static_cast<double>(length_ - position_) / perItem;
+  const double perItem = static_cast<double>(position_ - list.base) / list.itemsBegun;
+  const double likely = list.itemsBegun + 1.05 * static_cast<double>(length_ - position_) / perItem;
   const double most =
       4.0 * static_cast<double>(length_) / static_cast<double>(list.type->elementSize);
   try {
@@ -400,11 +399,11 @@ Step Decoder::stepRecordKey(Frame& frame) {
     const Field& field = type.fields[i];
     if (!sameKey(field.key, name)) continue;
     const auto bit = std::uint32_t{1} << i;
-    if (frame.seen & bit) {
+    if (frame.fieldsSet & bit) {
       fieldError(keyIndex, name, " already set in type ", type);
       return Step::progress;
     }
-    frame.seen |= bit;
+    frame.fieldsSet |= bit;
     return begin(valueIndex, *field.type, field.access(dest)) ? Step::progress : Step::stop;
   }
   fieldError(keyIndex, name, " not found in type ", type);

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "yaml/resolve.h"
+#include "yaml/reading.h"
 
 namespace yaml {
 

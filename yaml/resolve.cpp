@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "yaml/number.h"
+#include "yaml/timestamp.h"
 
 namespace yaml {
 namespace {

@@ -1,6 +1,8 @@
 // Explicit tags on scalars: standard tags resolve and must agree, !!binary decodes, others are text.
 #include "yaml/scalar.h"
 
+#include "yaml/base64.h"
+
 namespace yaml {
 
 std::string_view readingTag(Reading reading) {

@@ -1,7 +1,9 @@
 // Field tables: how the strict decoder sees a record, a list, an integer or a text.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -59,7 +61,10 @@ template <auto Member> constexpr Field field(std::string_view key, const Type& t
   return Field{key, &type, &detail::memberAccess<Member>};
 }
 
-template <class T> constexpr Type recordType(std::string_view name, std::span<const Field> fields) {
+// The decoder tracks a mapping's fields in a 32-bit mask.
+template <class T, std::size_t N>
+constexpr Type recordType(std::string_view name, const std::array<Field, N>& fields) {
+  static_assert(N < 32, "a record has fewer than 32 fields");
   return Type{TypeKind::Record, name, &detail::resetValue<T>, fields};
 }
 
@@ -69,7 +74,7 @@ template <class T> constexpr Type listType(std::string_view name, const Type& el
               sizeof(typename T::value_type)};
 }
 
-extern const Type int64Type;  // std::int64_t
-extern const Type textType;   // std::string
+inline constexpr Type int64Type{TypeKind::Int64, "std::int64_t", &detail::resetValue<std::int64_t>};
+inline constexpr Type textType{TypeKind::Text, "std::string", &detail::resetValue<std::string>};
 
 }  // namespace yaml

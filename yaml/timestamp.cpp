@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "yaml/resolve.h"
+#include "yaml/timestamp.h"
 
 namespace yaml {
 namespace {

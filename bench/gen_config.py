@@ -2,6 +2,7 @@
 """Writes tolvane configurations for the benchmarks: plain point lists, aliases and merges, hostile cases."""
 
 import argparse
+import io
 import random
 import sys
 
@@ -121,6 +122,70 @@ def scalar(out, args):
     out.write("\n    x: 123\n    y: 456\n")
 
 
+def long_text(size):
+    """A plain scalar of `size` letters."""
+    block = "abcdefghijklmnopqrstuvwxyz"
+    return (block * (size // len(block) + 1))[:size]
+
+
+def until_size(out, limit, item):
+    """Writes item(1), item(2), ... while the file stays within `limit` bytes; returns the count."""
+    count = 0
+    written = out.tell()
+    while True:
+        text = item(count + 1)
+        if written + len(text) > limit:
+            return count
+        out.write(text)
+        written += len(text)
+        count += 1
+
+
+def tags(out, args):
+    """A %TAG handle for a prefix of `tag_prefix` bytes, then points whose names carry it.
+
+    Each name's tag is the handle and the point's own label, so that every
+    node's tag expands to a text of its own, about as long as the prefix.
+    """
+    prefix = "tag:tolvane.example,2026:"
+    prefix += long_text(max(args.tag_prefix - len(prefix), 0))
+    out.write(f"%TAG !x! {prefix}\n---\n" + HEADER)
+
+    def item(i):
+        name = label(i, args.label_length)
+        return f"  - name: !x!{name} {name}\n    x: {100 + i % 900}\n    y: {100 + i * 7 % 900}\n"
+
+    if args.kb:
+        until_size(out, args.kb * 1000, item)
+    else:
+        for i in range(1, args.points + 1):
+            out.write(item(i))
+
+
+def alias_scalar(out, args):
+    """A first point whose name is anchored text of `long_kb` kB, then points named by its alias."""
+    out.write(HEADER + f"  - name: &a {long_text(args.long_kb * 1000)}\n    x: 100\n    y: 100\n")
+    until_size(out, args.kb * 1000, lambda i: f"  - name: *a\n    x: {100 + i % 900}\n    y: 200\n")
+
+
+def alias_keys(out, args):
+    """Anchored text of `long_kb` kB as an axis label, then points that use its alias as a key.
+
+    tolvane knows no such field, so each of those points is an error whose
+    line repeats the key.
+    """
+    out.write("width: 1000\nheight: 1000\naxis:\n"
+              f"  top: &k {long_text(args.long_kb * 1000)}\n  right: Right\npoints:\n")
+    until_size(out, args.kb * 1000, lambda i: "  - *k: 1\n")
+
+
+def nests(out, args):
+    """`nests` keys, each holding flow sequences nested `depth` levels deep."""
+    nest = "[" * args.depth + "]" * args.depth
+    for i in range(args.nests):
+        out.write(f"k{i:02d}: {nest}\n")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("-o", "--output", help="file to write (default: standard output)")
@@ -131,20 +196,36 @@ def main():
     parser.add_argument("--merge-share", type=float, default=0.0,
                         help="share of points written as a merge of an earlier point plus a name")
     parser.add_argument("--seed", type=int, default=1, help="seed of the coordinates and choices")
-    parser.add_argument("--hostile", choices=["nesting", "aliases", "scalar"],
+    parser.add_argument("--hostile",
+                        choices=["nesting", "aliases", "scalar", "tags", "alias-scalar", "alias-keys", "nests"],
                         help="write a hostile case instead of a point list")
-    parser.add_argument("--depth", type=int, default=10000, help="nesting: levels of flow sequences")
+    parser.add_argument("--depth", type=int, default=10000,
+                        help="nesting, nests: levels of flow sequences")
+    parser.add_argument("--nests", type=int, default=50, help="nests: how many nests, one per key")
     parser.add_argument("--alias-extra", type=int, default=0,
                         help="aliases: this many aliases beyond the first that passes the limit")
     parser.add_argument("--scalar-mib", type=float, default=50, help="scalar: size of the name in MiB")
+    parser.add_argument("--tag-prefix", type=int, default=1000,
+                        help="tags: bytes of the prefix the tag handle stands for")
+    parser.add_argument("--long-kb", type=int, default=100,
+                        help="alias-scalar, alias-keys: kB (1000 bytes) of the anchored text")
+    parser.add_argument("--kb", type=int, default=0,
+                        help="tags: points up to this file size in kB instead of -n points;"
+                             " alias-scalar, alias-keys: the file size in kB (default 230, 114)")
     args = parser.parse_args()
+    if not args.kb and args.hostile in ("alias-scalar", "alias-keys"):
+        args.kb = 230 if args.hostile == "alias-scalar" else 114
 
-    write = {"nesting": nesting, "aliases": aliases, "scalar": scalar}.get(args.hostile, regular)
+    write = {"nesting": nesting, "aliases": aliases, "scalar": scalar, "tags": tags,
+             "alias-scalar": alias_scalar, "alias-keys": alias_keys, "nests": nests}.get(args.hostile, regular)
     if args.output:
         with open(args.output, "w", encoding="utf-8", newline="\n") as out:
             write(out, args)
     else:
-        write(sys.stdout, args)
+        # Sized cases need the position written so far, which a pipe does not have.
+        text = io.StringIO()
+        write(text, args)
+        sys.stdout.write(text.getvalue())
 
 
 if __name__ == "__main__":

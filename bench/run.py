@@ -1,38 +1,168 @@
 #!/usr/bin/env python3
-"""Benchmarks tolvane against a bare libyaml scan: builds in Release, generates the files, prints the table.
+"""Benchmarks tolvane against a bare libyaml scan: builds in Release, generates the files, prints the tables.
 
-    bench/run.py            the whole suite (about a minute and a half)
-    bench/run.py --smoke    1k points, one run of each program
+    bench/run.py                  the whole suite (about seven minutes, most of it callgrind)
+    bench/run.py --no-callgrind   the same without instruction counts (about two minutes)
+    bench/run.py --smoke          1k points and one hostile case, one run of each program
 """
 
 import argparse
+import dataclasses
 import os
 import platform
+import re
 import shutil
 import statistics
 import subprocess
 import sys
 import tempfile
 import time
+from typing import Callable, Optional
 
 BENCH = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(BENCH)
 MIB = 1024 * 1024
 
-# name, generator arguments, tolvane's expected exit status
+
+@dataclasses.dataclass
+class Case:
+    """A file measured against yaml_scan."""
+    name: str
+    arguments: list
+    expected: int = 0                  # tolvane's exit status
+    scan: bool = True                  # also run yaml_scan on it
+    callgrind: bool = False            # count instructions of both programs
+    message: Optional[str] = None      # text that tolvane's message must hold
+
+
 CASES = [
-    ("1k points", ["-n", "1000"], 0),
-    ("100k points", ["-n", "100000"], 0),
-    ("1M points", ["-n", "1000000"], 0),
-    ("100k, 5% aliases, 5% merges", ["-n", "100000", "--alias-share", "0.05", "--merge-share", "0.05"], 0),
-    ("100k, 40-byte labels", ["-n", "100000", "--label-length", "40"], 0),
-    # the deepest flow nesting the reader accepts (the document is no mapping), then one more
-    ("nesting 10000 levels", ["--hostile", "nesting", "--depth", "10000"], 1),
-    ("nesting 10001 levels", ["--hostile", "nesting", "--depth", "10001"], 1),
-    ("alias list over the limit", ["--hostile", "aliases"], 1),
-    ("50 MiB scalar", ["--hostile", "scalar", "--scalar-mib", "50"], 0),
+    Case("1k points", ["-n", "1000"]),
+    Case("100k points", ["-n", "100000"], callgrind=True),
+    Case("1M points", ["-n", "1000000"], callgrind=True),
+    Case("100k, 5% aliases, 5% merges", ["-n", "100000", "--alias-share", "0.05", "--merge-share", "0.05"]),
+    Case("100k, 40-byte labels", ["-n", "100000", "--label-length", "40"]),
+    # The deepest flow nesting the reader accepts (the document is no mapping),
+    # one more, and far more: libyaml is quadratic in the depth (some 40 s for
+    # 100,000 levels), so yaml_scan sits the last one out.
+    Case("nesting 10000 levels", ["--hostile", "nesting", "--depth", "10000"], 1),
+    Case("nesting 10001 levels", ["--hostile", "nesting", "--depth", "10001"], 1,
+         message="exceeded max depth of 10000"),
+    Case("nesting 100000 levels", ["--hostile", "nesting", "--depth", "100000"], 1, scan=False,
+         message="exceeded max depth of 10000"),
+    Case("alias list over the limit", ["--hostile", "aliases"], 1),
+    Case("50 MiB scalar", ["--hostile", "scalar", "--scalar-mib", "50"]),
 ]
 SMOKE_CASES = CASES[:1]
+
+
+# Checks of a hostile case's outcome: (file, exit status, document file, message
+# file) -> (right, what was seen).
+def count_in_file(path, needle):
+    """Occurrences of needle in a file read in pieces; a piece carries on the end of the last."""
+    count, tail = 0, b""
+    with open(path, "rb") as data:
+        while piece := data.read(16 * MIB):
+            text = tail + piece
+            count += text.count(needle)
+            tail = text[-(len(needle) - 1):] if len(needle) > 1 else b""
+    return count
+
+
+def field_errors(path, needle):
+    """Lines of a message that report an unknown field and hold needle."""
+    with open(path, "rb") as message:
+        return sum(1 for line in message if b"not found in type" in line and needle in line)
+
+
+def refused(status, out, err):
+    """A clear refusal: status 1, no document, a message whose end says why."""
+    if status != 1 or os.path.getsize(out) or not os.path.getsize(err):
+        return None
+    with open(err, "rb") as message:
+        message.seek(max(os.path.getsize(err) - 200, 0))
+        last = message.read().decode("utf-8", "replace").strip().splitlines()[-1]
+    return "refused: " + last[-80:]
+
+
+def decodes_name(name):
+    """The document holds the name as a label, or the file is refused clearly."""
+    def check(path, status, out, err):
+        wanted = name or last_tagged_name(path)
+        if status == 0:
+            found = count_in_file(out, f">{wanted}<".encode())
+            return found == 1, f"decoded, {wanted} labelled" if found == 1 else f"{wanted} labelled {found} times"
+        answer = refused(status, out, err)
+        return answer is not None, answer or f"exit {status}"
+    return check
+
+
+def last_tagged_name(path):
+    with open(path, "rb") as data:
+        data.seek(max(os.path.getsize(path) - 300, 0))
+        return re.findall(rb"name: !x!\S+ (\S+)", data.read())[-1].decode()
+
+
+def labels_repeat_alias(path, status, out, err):
+    """Every point, the anchored one and each alias, is labelled with the whole name."""
+    with open(path, "rb") as data:
+        text = data.read()
+    name = re.search(rb"&a (\S+)", text).group(1)
+    points = 1 + text.count(b"name: *a\n")
+    if status != 0:
+        return False, f"exit {status}"
+    found = count_in_file(out, b">" + name + b"<")
+    return found >= points, f"the name in {found} of {points} labels"
+
+
+def unknown_alias_keys(path, status, out, err):
+    """One error line per point, each naming the aliased key in full."""
+    with open(path, "rb") as data:
+        text = data.read()
+    key = re.search(rb"&k (\S+)", text).group(1)
+    points = text.count(b"- *k: 1\n")
+    if status != 1 or os.path.getsize(out):
+        return False, f"exit {status}, document of {os.path.getsize(out)} bytes"
+    found = field_errors(err, key)
+    return found == points, f"{found} of {points} error lines name the key"
+
+
+def unknown_nest_keys(path, status, out, err):
+    """All the nests are read: each key is an unknown field, reported on a line of its own."""
+    with open(path, "rb") as data:
+        keys = len(re.findall(rb"^k\d+: ", data.read(), re.M))
+    if status != 1 or os.path.getsize(out):
+        return False, f"exit {status}, document of {os.path.getsize(out)} bytes"
+    found = field_errors(err, b"field k")
+    return found == keys, f"{found} of {keys} keys reported"
+
+
+@dataclasses.dataclass
+class Hostile:
+    """A file made to cost the reader time or memory, measured on tolvane alone."""
+    name: str
+    arguments: list
+    check: Callable
+    seconds: float = 1.0  # the time bound; peak RSS may be BASE_RSS plus what the run must write
+
+
+# Room for the program, its libraries and the reader's own bookkeeping,
+# beside the document or message that a run has to hold.
+BASE_RSS = 100 * MIB
+HOSTILE_RUNS = 5
+
+HOSTILE_CASES = [
+    # Each node's tag expands to about 1 KB, from a 16-byte handle and label.
+    Hostile("tag expansion, 4100 points", ["--hostile", "tags", "-n", "4100"], decodes_name("P0004099")),
+    Hostile("tag expansion, 160 kB", ["--hostile", "tags", "--kb", "160"], decodes_name(None)),
+    Hostile("tag expansion, 900 kB", ["--hostile", "tags", "--kb", "900"], decodes_name(None)),
+    # The document is large by right: each label repeats the 100 kB name.
+    Hostile("aliases of a 100 kB name", ["--hostile", "alias-scalar"], labels_repeat_alias),
+    # So is the message: each error line repeats the 100 kB key.
+    Hostile("aliased 100 kB unknown keys", ["--hostile", "alias-keys"], unknown_alias_keys),
+    Hostile("50 nests 9999 deep", ["--hostile", "nests", "--nests", "50", "--depth", "9999"],
+            unknown_nest_keys, seconds=0.2),
+]
+SMOKE_HOSTILE = HOSTILE_CASES[:1]
 
 # Inputs without end, which yaml_scan would read forever: tolvane alone, each
 # expected to stop reading at the reader's limit (4 GiB minus two bytes, plus
@@ -78,6 +208,10 @@ def generate(path, arguments):
                    check=True)
 
 
+def file_name(folder, name):
+    return os.path.join(folder, re.sub(r"[^A-Za-z0-9]+", "_", name).strip("_") + ".yml")
+
+
 def run_once(argv):
     """Wall time, CPU time (user and system) and exit status of one run, output to /dev/null."""
     start = time.perf_counter()
@@ -87,6 +221,14 @@ def run_once(argv):
     wall = time.perf_counter() - start
     child.returncode = os.waitstatus_to_exitcode(status)
     return wall, usage.ru_utime + usage.ru_stime, child.returncode
+
+
+def capture(argv, folder):
+    """Exit status of one run with its document and message kept in files, whose paths it returns too."""
+    out, err = os.path.join(folder, "document.out"), os.path.join(folder, "message.err")
+    with open(out, "wb") as document, open(err, "wb") as message:
+        status = subprocess.run(argv, stdin=subprocess.DEVNULL, stdout=document, stderr=message).returncode
+    return status, out, err
 
 
 def peak_rss(argv, folder):
@@ -111,6 +253,32 @@ def peak_rss(argv, folder):
     return usage.ru_maxrss * 1024, False
 
 
+def instructions(argvs, folder):
+    """Instructions executed by each command line (callgrind's total), all run at once.
+
+    The counts do not depend on the machine's load, so the runs share it and
+    take as long as the slowest. None where valgrind is missing or gave no total.
+    """
+    if not shutil.which("valgrind"):
+        return [None] * len(argvs)
+    runs = []
+    for number, argv in enumerate(argvs):
+        log = os.path.join(folder, f"callgrind.{number}.log")
+        child = subprocess.Popen(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                  f"--log-file={log}"] + argv,
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        runs.append((child, log))
+    counts = []
+    for child, log in runs:
+        child.wait()
+        with open(log, encoding="utf-8", errors="replace") as text:
+            total = re.search(r"Collected\s*:\s*(\d+)", text.read())
+        os.remove(log)
+        counts.append(int(total.group(1)) if total else None)
+    return counts
+
+
 def count_writes(argv, folder):
     """write(2) calls on standard output, with the document going to a file; None without strace."""
     if not shutil.which("strace"):
@@ -133,42 +301,81 @@ def count_writes(argv, folder):
     return sum(1 for line in lines if line.startswith("write(1,")), size
 
 
-def measure(name, path, expected, tolvane, scan, runs, folder):
+def measure(case, path, tolvane, scan, runs, folder, callgrind):
     own, base = [], []
     statuses, scan_statuses = set(), set()
     for _ in range(runs):  # alternate, so that drifts of the machine hit both alike
         wall, cpu, status = run_once([tolvane, "-c", path])
         own.append((wall, cpu))
         statuses.add(status)
-        wall, cpu, status = run_once([scan, path])
-        base.append((wall, cpu))
-        scan_statuses.add(status)
+        if case.scan:
+            wall, cpu, status = run_once([scan, path])
+            base.append((wall, cpu))
+            scan_statuses.add(status)
     own_rss, exact = peak_rss([tolvane, "-c", path], folder)
-    base_rss, _ = peak_rss([scan, path], folder)
+    base_rss = peak_rss([scan, path], folder)[0] if case.scan else None
     writes, output = count_writes([tolvane, "-c", path], folder)
     size = os.path.getsize(path)
     row = {
-        "name": name,
+        "name": case.name,
         "size": size,
         "own": statistics.median(w for w, _ in own),
-        "base": statistics.median(w for w, _ in base),
         "own_cpu": statistics.median(c for _, c in own),
-        "base_cpu": statistics.median(c for _, c in base),
         # On a shared machine slow spells stretch some runs of either program;
         # the fastest run of each is the one least disturbed.
         "own_best": min(w for w, _ in own),
-        "base_best": min(w for w, _ in base),
+        "base": None,
         "own_rss": own_rss,
         "base_rss": base_rss,
         "rss_exact": exact,
         "writes": writes,
         "output": output,
         "status": sorted(statuses),
-        "expected": expected,
+        "expected": case.expected,
         "scan_status": sorted(scan_statuses),
+        "own_instructions": None,
+        "base_instructions": None,
+        "callgrind": case.callgrind and callgrind,
+        "note": "",
     }
-    row["ok"] = row["status"] == [expected] and row["scan_status"] == [0]
+    if case.scan:
+        row.update(base=statistics.median(w for w, _ in base),
+                   base_cpu=statistics.median(c for _, c in base),
+                   base_best=min(w for w, _ in base))
+    row["ok"] = row["status"] == [case.expected] and (not case.scan or row["scan_status"] == [0])
+    if case.message:
+        _, out, err = capture([tolvane, "-c", path], folder)
+        if count_in_file(err, case.message.encode()) == 0:
+            row["ok"] = False
+            row["note"] = f" (no '{case.message}')"
+        os.remove(out)
+        os.remove(err)
+    if row["callgrind"]:
+        row["own_instructions"], row["base_instructions"] = instructions(
+            [[tolvane, "-c", path], [scan, path]], folder)
     return row
+
+
+def measure_hostile(case, path, tolvane, runs, folder):
+    """Median wall time, peak RSS and the checked outcome of tolvane alone."""
+    walls, statuses = [], set()
+    for _ in range(runs):
+        wall, _, status = run_once([tolvane, "-c", path])
+        walls.append(wall)
+        statuses.add(status)
+    rss, exact = peak_rss([tolvane, "-c", path], folder)
+    status, out, err = capture([tolvane, "-c", path], folder)
+    statuses.add(status)
+    produced = os.path.getsize(out) + os.path.getsize(err)
+    right, seen = case.check(path, status, out, err)
+    os.remove(out)
+    os.remove(err)
+    if len(statuses) > 1:
+        right, seen = False, f"exit status varies: {sorted(statuses)}"
+    return {"name": case.name, "size": os.path.getsize(path), "own": statistics.median(walls),
+            "seconds": case.seconds, "own_rss": rss, "rss_exact": exact, "produced": produced,
+            "rss_bound": BASE_RSS + produced, "status": sorted(statuses), "right": right,
+            "seen": seen, "ok": right}
 
 
 def measure_endless(name, path, tolvane, runs, folder):
@@ -183,80 +390,129 @@ def measure_endless(name, path, tolvane, runs, folder):
             "status": sorted(statuses), "ok": sorted(statuses) == [1]}
 
 
+def show_table(header, lines, left=(0,)):
+    """A Markdown table, numbers aligned right and the columns in `left` left."""
+    widths = [max(len(h), *(len(l[i]) for l in lines)) for i, h in enumerate(header)]
+    for cells in [header, None] + lines:
+        if cells is None:
+            print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+            continue
+        print("| " + " | ".join(c.ljust(w) if i in left else c.rjust(w)
+                                for i, (c, w) in enumerate(zip(cells, widths))) + " |")
+
+
+def millions(count):
+    return f"{count / 1e6:,.0f} M"
+
+
+def instruction_cell(r):
+    if not r["callgrind"]:
+        return ""
+    own, base = r["own_instructions"], r["base_instructions"]
+    if own is None or base is None:
+        return "n/a"
+    return f"{millions(own)} / {millions(base)} = {own / base:.2f}x"
+
+
+def cpu_ratio(r):
+    if r["base"] is None:
+        return "-"
+    return f"{r['own_cpu'] / r['base_cpu']:.2f}" if r["base_cpu"] > 0 else "n/a"
+
+
+def print_table(rows):
+    header = ["case", "file MiB", "tolvane s", "yaml_scan s", "ratio", "best ratio", "CPU ratio",
+              "tolvane RSS", "yaml_scan RSS", "instructions, tolvane / yaml_scan", "out MiB", "writes",
+              "exit"]
+    lines = []
+    for r in rows:
+        writes = "n/a" if r["writes"] is None else str(r["writes"])
+        output = "n/a" if r["output"] is None else f"{r['output'] / MIB:.1f}"
+        status = ",".join(map(str, r["status"])) + r["note"]
+        if not r["ok"] and not r["note"]:
+            status += f" (want {r['expected']}, yaml_scan {','.join(map(str, r['scan_status']))})"
+        scanned = r["base"] is not None
+        lines.append([
+            r["name"], f"{r['size'] / MIB:.2f}", f"{r['own']:.4f}",
+            f"{r['base']:.4f}" if scanned else "-",
+            f"{r['own'] / r['base']:.2f}" if scanned else "-",
+            f"{r['own_best'] / r['base_best']:.2f}" if scanned else "-",
+            cpu_ratio(r),
+            f"{r['own_rss'] / MIB:.1f} MiB = {r['own_rss'] / r['size']:.1f}x",
+            f"{r['base_rss'] / MIB:.1f} MiB = {r['base_rss'] / r['size']:.1f}x" if scanned else "-",
+            instruction_cell(r), output, writes, status,
+        ])
+    show_table(header, lines)
+    if rows and not all(r["rss_exact"] for r in rows):
+        print("(no /usr/bin/time: RSS from wait4, which includes the launching interpreter's memory)")
+
+
+def print_hostile(rows, runs):
+    print(f"\nhostile files, tolvane alone, median of {runs} run(s); RSS bound: {BASE_RSS // MIB} MiB"
+          " plus the document or message the run writes")
+    header = ["case", "file kB", "tolvane s", "bound s", "tolvane RSS", "RSS bound", "written MiB", "exit",
+              "outcome"]
+    lines = [[r["name"], f"{r['size'] / 1000:.0f}", f"{r['own']:.4f}", f"{r['seconds']:g}",
+              f"{r['own_rss'] / MIB:.1f} MiB", f"{r['rss_bound'] / MIB:.1f} MiB",
+              f"{r['produced'] / MIB:.1f}", ",".join(map(str, r["status"])),
+              ("" if r["right"] else "WRONG: ") + r["seen"]] for r in rows]
+    show_table(header, lines, left=(0, len(header) - 1))
+
+
 def print_endless(rows, runs):
     print(f"\ntolvane alone, median of {runs} run(s); RSS as a multiple of the bytes read")
     header = ["case", "tolvane s", "tolvane RSS", "exit"]
     lines = [[r["name"], f"{r['own']:.2f}",
               f"{r['own_rss'] / MIB:.0f} MiB = {r['own_rss'] / (READER_LIMIT + 1):.3f}x",
               ",".join(map(str, r["status"])) + ("" if r["ok"] else " (want 1)")] for r in rows]
-    widths = [max(len(h), *(len(l[i]) for l in lines)) for i, h in enumerate(header)]
-    for cells in [header, None] + lines:
-        if cells is None:
-            print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-            continue
-        print("| " + " | ".join(c.ljust(w) if i == 0 else c.rjust(w)
-                                for i, (c, w) in enumerate(zip(cells, widths))) + " |")
+    show_table(header, lines)
 
 
-def print_table(rows):
-    header = ["case", "file MiB", "tolvane s", "yaml_scan s", "ratio", "best ratio", "CPU ratio",
-              "tolvane RSS",
-              "yaml_scan RSS", "out MiB", "writes", "exit"]
-    lines = []
-    for r in rows:
-        writes = "n/a" if r["writes"] is None else str(r["writes"])
-        output = "n/a" if r["output"] is None else f"{r['output'] / MIB:.1f}"
-        status = ",".join(map(str, r["status"]))
-        if not r["ok"]:
-            status += f" (want {r['expected']}, yaml_scan {','.join(map(str, r['scan_status']))})"
-        lines.append([
-            r["name"], f"{r['size'] / MIB:.2f}", f"{r['own']:.4f}", f"{r['base']:.4f}",
-            f"{r['own'] / r['base']:.2f}", f"{r['own_best'] / r['base_best']:.2f}",
-            f"{r['own_cpu'] / r['base_cpu']:.2f}" if r["base_cpu"] > 0 else "n/a",
-            f"{r['own_rss'] / MIB:.1f} MiB = {r['own_rss'] / r['size']:.1f}x",
-            f"{r['base_rss'] / MIB:.1f} MiB = {r['base_rss'] / r['size']:.1f}x",
-            output, writes, status,
-        ])
-    widths = [max(len(h), *(len(l[i]) for l in lines)) for i, h in enumerate(header)]
-    def show(cells):
-        print("| " + " | ".join(c.ljust(w) if i == 0 else c.rjust(w)
-                                for i, (c, w) in enumerate(zip(cells, widths))) + " |")
-    show(header)
-    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-    for l in lines:
-        show(l)
-    if rows and not all(r["rss_exact"] for r in rows):
-        print("(no /usr/bin/time: RSS from wait4, which includes the launching interpreter's memory)")
-
-
-def print_targets(rows):
+def print_targets(rows, hostile_rows, endless_rows):
     by = {r["name"]: r for r in rows}
-    checks = []
-    if "1M points" in by:
-        big = by["1M points"]
-        checks.append(("1M points: time at most 1.3x yaml_scan", big["own"] / big["base"], 1.3))
-        checks.append(("1M points: peak RSS at most 6x the file", big["own_rss"] / big["size"], 6))
+    checks = []  # text, value shown, whether met
+
+    def at_most(text, value, limit, shown=None):
+        checks.append((text, shown if shown is not None else f"{value:.3f}", value <= limit))
+
+    big = by.get("1M points")
+    if big:
+        if big["base"] is not None:
+            at_most("1M points: wall time at most 0.25x yaml_scan", big["own"] / big["base"], 0.25)
+        if big["own_instructions"] is not None:
+            own, base = big["own_instructions"], big["base_instructions"]
+            at_most("1M points: at most 3,300 M instructions", own, 3300e6,
+                    f"{millions(own)}, yaml_scan {millions(base)}, ratio {own / base:.2f}")
+        at_most("1M points: peak RSS at most 2.3x the file", big["own_rss"] / big["size"], 2.3)
         if "100k points" in by:
-            checks.append(("100k -> 1M points: time grows at most 11x",
-                           big["own"] / by["100k points"]["own"], 11))
-    for name in ("nesting 10000 levels", "nesting 10001 levels", "alias list over the limit"):
+            at_most("100k -> 1M points: time grows at most 11x", big["own"] / by["100k points"]["own"], 11)
+    for name, limit in (("nesting 10000 levels", 0.020), ("nesting 100000 levels", 0.050)):
         if name in by:
-            checks.append((f"{name}: under 0.2 s", by[name]["own"], 0.2))
-    for name, _ in ENDLESS_CASES:
-        if name in by and by[name]["rss_exact"]:
+            at_most(f"{name}: under {limit * 1000:.0f} ms", by[name]["own"], limit,
+                    f"{by[name]['own'] * 1000:.1f} ms")
+    for r in hostile_rows:
+        at_most(f"{r['name']}: under {r['seconds']:g} s", r["own"], r["seconds"])
+        if r["rss_exact"]:
+            at_most(f"{r['name']}: peak RSS at most {r['rss_bound'] / MIB:.1f} MiB", r["own_rss"],
+                    r["rss_bound"], f"{r['own_rss'] / MIB:.1f} MiB")
+        checks.append((f"{r['name']}: outcome", r["seen"], r["right"]))
+    for r in endless_rows:
+        if r["rss_exact"]:
             # The content read, and a little for the program itself.
-            checks.append((f"{name}: peak RSS at most the limit plus 64 MiB",
-                           by[name]["own_rss"] / MIB, (READER_LIMIT + 1) / MIB + 64))
+            at_most(f"{r['name']}: peak RSS at most the limit plus 64 MiB", r["own_rss"] / MIB,
+                    (READER_LIMIT + 1) / MIB + 64, f"{r['own_rss'] / MIB:.0f} MiB")
     if checks:
         print()
-    for text, value, limit in checks:
-        print(f"{'met   ' if value <= limit else 'MISSED'} {text}: {value:.3f}")
+    for text, shown, met in checks:
+        print(f"{'pass' if met else 'FAIL'}  {text}: {shown}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--smoke", action="store_true", help="1k points, one run each")
+    parser.add_argument("--smoke", action="store_true", help="1k points and one hostile case, one run each")
     parser.add_argument("--runs", type=int, default=11, help="runs of each program per case (default 11)")
+    parser.add_argument("--no-callgrind", action="store_true",
+                        help="skip the instruction counts (minutes on the 1M-point file)")
     parser.add_argument("--build-dir", default=os.path.join(ROOT, "build-bench"),
                         help="Release build folder (default: build-bench in the checkout)")
     parser.add_argument("--tolvane", help="use this binary, do not build (needs --scan)")
@@ -267,48 +523,61 @@ def main():
     if bool(args.tolvane) != bool(args.scan):
         parser.error("--tolvane and --scan go together")
 
+    started = time.perf_counter()
     if args.tolvane:
         tolvane, scan = os.path.abspath(args.tolvane), os.path.abspath(args.scan)
     else:
         tolvane, scan = build(os.path.abspath(args.build_dir))
     cases = SMOKE_CASES if args.smoke else CASES
+    hostile = SMOKE_HOSTILE if args.smoke else HOSTILE_CASES
     endless = [] if args.smoke else ENDLESS_CASES
     if args.only:
-        cases = [c for c in cases if args.only in c[0]]
+        cases = [c for c in cases if args.only in c.name]
+        hostile = [c for c in hostile if args.only in c.name]
         endless = [c for c in endless if args.only in c[0]]
     runs = 1 if args.smoke else args.runs
 
     folder = tempfile.mkdtemp(prefix="tolvane-bench-")
-    rows = []
+    rows, hostile_rows, endless_rows = [], [], []
     try:
         print(f"machine: {machine()}")
         print(f"median of {runs} run(s) each, alternating; ratio: wall time tolvane/yaml_scan;"
               " best ratio: of the fastest run of each; CPU ratio: user+system time;"
-              " RSS: peak, as a multiple of the file size")
+              " RSS: peak, as a multiple of the file size; instructions: callgrind's totals;"
+              " -: yaml_scan not run")
         print()
-        for name, arguments, expected in cases:
-            path = os.path.join(folder, name.replace(" ", "_").replace("%", "pc").replace(",", "") + ".yml")
-            generate(path, arguments)
-            rows.append(measure(name, path, expected, tolvane, scan, runs, folder))
+        for case in cases:
+            path = file_name(folder, case.name)
+            generate(path, case.arguments)
+            rows.append(measure(case, path, tolvane, scan, runs, folder, not args.no_callgrind))
             if not args.keep:
                 os.remove(path)
         if rows:
             print_table(rows)
+        hostile_runs = min(runs, HOSTILE_RUNS)
+        for case in hostile:
+            path = file_name(folder, case.name)
+            generate(path, case.arguments)
+            hostile_rows.append(measure_hostile(case, path, tolvane, hostile_runs, folder))
+            if not args.keep:
+                os.remove(path)
+        if hostile_rows:
+            print_hostile(hostile_rows, hostile_runs)
         endless_runs = min(runs, ENDLESS_RUNS)
         endless_rows = [measure_endless(name, path, tolvane, endless_runs, folder)
                         for name, path in endless]
         if endless_rows:
             print_endless(endless_rows, endless_runs)
-        rows += endless_rows
-        print_targets(rows)
+        print_targets(rows, hostile_rows, endless_rows)
+        print(f"\nsuite: {time.perf_counter() - started:.0f} s")
     finally:
         if args.keep:
             print(f"\ngenerated files kept in {folder}")
         else:
             shutil.rmtree(folder, ignore_errors=True)
-    bad = [r["name"] for r in rows if not r["ok"]]
+    bad = [r["name"] for r in rows + hostile_rows + endless_rows if not r["ok"]]
     if bad:
-        print(f"\nunexpected exit status: {', '.join(bad)}", file=sys.stderr)
+        print(f"\nunexpected exit status or outcome: {', '.join(bad)}", file=sys.stderr)
         return 1
     return 0
 

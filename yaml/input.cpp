@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 namespace yaml {
 namespace {
@@ -91,16 +90,21 @@ void appendUtf8(std::vector<char>& out, std::uint32_t value) {
   }
 }
 
-// Eight bytes at once when they are all printable ASCII, the common case.
-bool plainAsciiWord(const unsigned char* raw) {
-  std::uint64_t word;
-  std::memcpy(&word, raw, 8);
-  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-  // No byte with its high bit set, none below 0x20, none equal to 0x7F.
-  const bool high = (word & highs) != 0;
-  const bool control = ((word - ones * 0x20) & ~word & highs) != 0;
-  const bool del = (((word ^ (ones * 0x7F)) - ones) & ~(word ^ (ones * 0x7F)) & highs) != 0;
-  return !high && !control && !del;
+// Printable ASCII, tab and line breaks: the bytes that need no decoding.
+struct PlainBytes {
+  bool plain[256] = {};
+  constexpr PlainBytes() {
+    for (int c = 0x20; c < 0x7F; ++c) plain[c] = true;
+    plain['\t'] = plain['\n'] = plain['\r'] = true;
+  }
+};
+constexpr PlainBytes plainBytes;
+
+// Sixteen bytes at once when they all need no decoding, the common case.
+bool plainRun(const unsigned char* raw) {
+  bool plain = true;
+  for (int i = 0; i < 16; ++i) plain &= plainBytes.plain[raw[i]];
+  return plain;
 }
 
 }  // namespace
@@ -132,8 +136,8 @@ Input decodeInput(std::string_view content) {
   bool eof = size < 3;
   for (;;) {
     while (position < windowEnd) {
-      if (utf8 && windowEnd - position >= 8 && plainAsciiWord(raw + position)) {
-        position += 8;
+      if (utf8 && windowEnd - position >= 16 && plainRun(raw + position)) {
+        position += 16;
         continue;
       }
       const Decoded step =

@@ -16,7 +16,7 @@ namespace {
 
 std::uint32_t lineOf(const Mark& mark) {
   constexpr std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
-  return static_cast<std::uint32_t>(std::min(mark.line + 1, most));
+  return static_cast<std::uint32_t>(std::min(std::uint64_t{mark.line} + 1, most));
 }
 
 }  // namespace

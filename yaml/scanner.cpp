@@ -154,7 +154,7 @@ bool Scanner::fetchMore() {
 bool Scanner::simpleKeyValid(SimpleKey& key, bool& valid) {
   valid = false;
   if (!key.possible) return true;
-  if (key.mark.line < mark_.line || key.mark.index + 1024 < mark_.index) {
+  if (key.mark.line < mark_.line || std::uint64_t{key.mark.index} + 1024 < mark_.index) {
     if (key.required) return fail("could not find expected ':'", key.mark);
     key.possible = false;
     return true;

@@ -7,12 +7,13 @@
 namespace yaml {
 
 // A position in the text: its byte offset, and as the reader counts it, the
-// character index, the line and the column, all from 0.
+// character index, the line and the column, all from 0. The text is shorter
+// than 4 GiB, so each fits 32 bits.
 struct Mark {
-  std::uint64_t offset = 0;
-  std::uint64_t index = 0;
-  std::uint64_t line = 0;
-  std::uint64_t column = 0;
+  std::uint32_t offset = 0;
+  std::uint32_t index = 0;
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
 };
 
 enum class TokenType : std::uint8_t {

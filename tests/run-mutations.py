@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-"""Runs the shared generated cases and fails on any failure not listed as a known difference.
+"""Runs a file of shared generated cases and fails on any failure not listed as a known difference.
 
-Usage: run-mutations.py CONFORMANCE_DIR BINARY KNOWN_DIFFERENCES
-Exits 77 (skipped) when the cases are not there.
+Usage: run-mutations.py CONFORMANCE_DIR BINARY KNOWN_DIFFERENCES [CASES_FILE]
+CASES_FILE defaults to mutations.json. Exits 77 (skipped) when the cases are not there.
 """
 import os, subprocess, sys
 
 cases_dir, binary, known_file = sys.argv[1:4]
-cases = os.path.join(cases_dir, "mutations.json")
+cases = os.path.join(cases_dir, sys.argv[4] if len(sys.argv) > 4 else "mutations.json")
 if not os.path.exists(cases):
     print(f"no generated cases at {cases}: skipped")
     sys.exit(77)

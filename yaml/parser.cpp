@@ -324,13 +324,7 @@ bool Parser::blockSequenceEntry(Event& event, bool first) {
     state_ = State::BlockSequenceEntry;
     return emptyScalar(event, mark);
   }
-  if (token->type == TokenType::BlockEnd) {
-    state_ = popState();
-    marks_.pop_back();
-    event = simpleEvent(EventType::SequenceEnd, token->start, token->end);
-    skip();
-    return true;
-  }
+  if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::SequenceEnd, *token);
   const Mark context = marks_.back();
   return fail("did not find expected '-' indicator", token->start, context);
 }
@@ -376,13 +370,7 @@ bool Parser::blockMappingKey(Event& event, bool first) {
     state_ = State::BlockMappingValue;
     return emptyScalar(event, mark);
   }
-  if (token->type == TokenType::BlockEnd) {
-    state_ = popState();
-    marks_.pop_back();
-    event = simpleEvent(EventType::MappingEnd, token->start, token->end);
-    skip();
-    return true;
-  }
+  if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::MappingEnd, *token);
   const Mark context = marks_.back();
   return fail("did not find expected key", token->start, context);
 }
@@ -406,40 +394,48 @@ bool Parser::blockMappingValue(Event& event) {
   return emptyScalar(event, token->start);
 }
 
-bool Parser::flowSequenceEntry(Event& event, bool first) {
-  const Token* token = peek();
-  if (!token) return false;
+// Moves to the next entry of a flow collection: past its opening bracket, or
+// past the "," after the entry before. `token` is then the entry's first.
+bool Parser::flowEntry(bool first, TokenType end, std::string_view problem, const Token*& token) {
+  if (!(token = peek())) return false;
   if (first) {
     marks_.push_back(token->start);
     skip();
-    if (!(token = peek())) return false;
+    return (token = peek()) != nullptr;
   }
-  if (token->type != TokenType::FlowSequenceEnd) {
-    if (!first) {
-      if (token->type != TokenType::FlowEntry) {
-        const Mark context = marks_.back();
-        return fail("did not find expected ',' or ']'", token->start, context);
-      }
-      skip();
-      if (!(token = peek())) return false;
-    }
-    if (token->type == TokenType::Key) {
-      state_ = State::FlowSequenceEntryMappingKey;
-      event = simpleEvent(EventType::MappingStart, token->start, token->end);
-      event.flow = true;
-      skip();
-      return true;
-    }
-    if (token->type != TokenType::FlowSequenceEnd) {
-      states_.push_back(State::FlowSequenceEntry);
-      return node(event, false, false);
-    }
+  if (token->type == end) return true;
+  if (token->type != TokenType::FlowEntry) {
+    const Mark context = marks_.back();
+    return fail(problem, token->start, context);
   }
+  skip();
+  return (token = peek()) != nullptr;
+}
+
+bool Parser::endCollection(Event& event, EventType type, const Token& token) {
   state_ = popState();
   marks_.pop_back();
-  event = simpleEvent(EventType::SequenceEnd, token->start, token->end);
+  event = simpleEvent(type, token.start, token.end);
   skip();
   return true;
+}
+
+bool Parser::flowSequenceEntry(Event& event, bool first) {
+  const Token* token = nullptr;
+  if (!flowEntry(first, TokenType::FlowSequenceEnd, "did not find expected ',' or ']'", token))
+    return false;
+  if (token->type == TokenType::Key) {
+    state_ = State::FlowSequenceEntryMappingKey;
+    event = simpleEvent(EventType::MappingStart, token->start, token->end);
+    event.flow = true;
+    skip();
+    return true;
+  }
+  if (token->type != TokenType::FlowSequenceEnd) {
+    states_.push_back(State::FlowSequenceEntry);
+    return node(event, false, false);
+  }
+  return endCollection(event, EventType::SequenceEnd, *token);
 }
 
 bool Parser::flowSequenceEntryMappingKey(Event& event) {
@@ -480,43 +476,25 @@ bool Parser::flowSequenceEntryMappingEnd(Event& event) {
 }
 
 bool Parser::flowMappingKey(Event& event, bool first) {
-  const Token* token = peek();
-  if (!token) return false;
-  if (first) {
-    marks_.push_back(token->start);
+  const Token* token = nullptr;
+  if (!flowEntry(first, TokenType::FlowMappingEnd, "did not find expected ',' or '}'", token))
+    return false;
+  if (token->type == TokenType::Key) {
     skip();
     if (!(token = peek())) return false;
-  }
-  if (token->type != TokenType::FlowMappingEnd) {
-    if (!first) {
-      if (token->type != TokenType::FlowEntry) {
-        const Mark context = marks_.back();
-        return fail("did not find expected ',' or '}'", token->start, context);
-      }
-      skip();
-      if (!(token = peek())) return false;
-    }
-    if (token->type == TokenType::Key) {
-      skip();
-      if (!(token = peek())) return false;
-      const TokenType type = token->type;
-      if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowMappingEnd) {
-        states_.push_back(State::FlowMappingValue);
-        return node(event, false, false);
-      }
-      state_ = State::FlowMappingValue;
-      return emptyScalar(event, token->start);
-    }
-    if (token->type != TokenType::FlowMappingEnd) {
-      states_.push_back(State::FlowMappingEmptyValue);
+    const TokenType type = token->type;
+    if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowMappingEnd) {
+      states_.push_back(State::FlowMappingValue);
       return node(event, false, false);
     }
+    state_ = State::FlowMappingValue;
+    return emptyScalar(event, token->start);
   }
-  state_ = popState();
-  marks_.pop_back();
-  event = simpleEvent(EventType::MappingEnd, token->start, token->end);
-  skip();
-  return true;
+  if (token->type != TokenType::FlowMappingEnd) {
+    states_.push_back(State::FlowMappingEmptyValue);
+    return node(event, false, false);
+  }
+  return endCollection(event, EventType::MappingEnd, *token);
 }
 
 bool Parser::flowMappingValue(Event& event, bool empty) {

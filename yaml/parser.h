@@ -64,6 +64,8 @@ class Parser {
   bool flowSequenceEntryMappingEnd(Event& event);
   bool flowMappingKey(Event& event, bool first);
   bool flowMappingValue(Event& event, bool empty);
+  bool flowEntry(bool first, TokenType end, std::string_view problem, const Token*& token);
+  bool endCollection(Event& event, EventType type, const Token& token);
   bool processDirectives();
   bool emptyScalar(Event& event, const Mark& mark);
   // Pops the state to return to once the current node is done.

@@ -58,6 +58,18 @@ constexpr PlainStops plainStops;
 
 }  // namespace
 
+// A line break in a run of blanks: the first is kept apart, for folding.
+void Scanner::takeBreak(bool& leadingBlanks) {
+  if (!leadingBlanks) {
+    whitespace_.clear();
+    leadingBreak_.clear();
+    copyLine(leadingBreak_);
+    leadingBlanks = true;
+  } else {
+    copyLine(trailingBreaks_);
+  }
+}
+
 bool Scanner::scanBlockScalar(bool literal, Token& token) {
   const Mark start = mark_;
   advance();  // '|' or '>'
@@ -83,22 +95,7 @@ bool Scanner::scanBlockScalar(bool literal, Token& token) {
       advance();
     }
   }
-  if (!need(1)) return false;
-  while (isBlank()) {
-    advance();
-    if (!need(1)) return false;
-  }
-  if (check('#')) {
-    while (!isBreakZ()) {
-      advance();
-      if (!need(1)) return false;
-    }
-  }
-  if (!isBreakZ()) return fail("did not find expected comment or line break", start);
-  if (isBreak()) {
-    if (!need(2)) return false;
-    advanceLine();
-  }
+  if (!skipLineEnd(start)) return false;
   Mark end = mark_;
   std::int64_t indent = 0;
   if (increment) indent = indent_ >= 0 ? indent_ + increment : increment;
@@ -191,9 +188,7 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
   };
   for (;;) {
     if (!need(4)) return false;
-    if (mark_.column == 0 &&
-        ((check('-') && check('-', 1) && check('-', 2)) || (check('.') && check('.', 1) && check('.', 2))) &&
-        isBlankZ(3))
+    if (atDocumentIndicator())
       return fail("found unexpected document indicator", start);
     if (isZ()) return fail("found unexpected end of stream", start);
     if (!need(2)) return false;
@@ -237,23 +232,15 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
         }
       } else {
         if (!need(2)) return false;
-        if (!leadingBlanks) {
-          // The blanks before a line break are not part of the value.
-          if (!copied) {
-            value.assign(text_ + from, mark_.offset - from);
-            // ...up to where they started.
-            std::size_t length = value.size();
-            while (length > 0 && (value[length - 1] == ' ' || value[length - 1] == '\t')) --length;
-            value.resize(length);
-            copied = true;
-          }
-          whitespace.clear();
-          leadingBreak.clear();
-          copyLine(leadingBreak);
-          leadingBlanks = true;
-        } else {
-          copyLine(trailingBreaks);
+        // The blanks before a line break are not part of the value.
+        if (!leadingBlanks && !copied) {
+          value.assign(text_ + from, mark_.offset - from);
+          std::size_t length = value.size();
+          while (length > 0 && (value[length - 1] == ' ' || value[length - 1] == '\t')) --length;
+          value.resize(length);
+          copied = true;
         }
+        takeBreak(leadingBlanks);
       }
       if (!need(1)) return false;
     }
@@ -333,9 +320,7 @@ bool Scanner::scanPlainScalar(Token& token) {
   bool leadingBlanks = false;
   for (;;) {
     if (!need(4)) return false;
-    if (mark_.column == 0 &&
-        ((check('-') && check('-', 1) && check('-', 2)) || (check('.') && check('.', 1) && check('.', 2))) &&
-        isBlankZ(3))
+    if (atDocumentIndicator())
       break;
     if (check('#')) break;
     while (!isBlankZ()) {
@@ -389,14 +374,7 @@ bool Scanner::scanPlainScalar(Token& token) {
           advance();
       } else {
         if (!need(2)) return false;
-        if (!leadingBlanks) {
-          whitespace.clear();
-          leadingBreak.clear();
-          copyLine(leadingBreak);
-          leadingBlanks = true;
-        } else {
-          copyLine(trailingBreaks);
-        }
+        takeBreak(leadingBlanks);
       }
       if (!need(1)) return false;
     }

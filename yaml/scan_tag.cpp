@@ -28,24 +28,7 @@ bool Scanner::scanDirective(Token& token) {
   }
   token.start = start;
   token.end = mark_;
-  // The rest of the line: blanks, a comment, the line break.
-  if (!need(1)) return false;
-  while (isBlank()) {
-    advance();
-    if (!need(1)) return false;
-  }
-  if (check('#')) {
-    while (!isBreakZ()) {
-      advance();
-      if (!need(1)) return false;
-    }
-  }
-  if (!isBreakZ()) return fail("did not find expected comment or line break", start);
-  if (isBreak()) {
-    if (!need(2)) return false;
-    advanceLine();
-  }
-  return true;
+  return skipLineEnd(start);
 }
 
 bool Scanner::scanDirectiveName(const Mark& start, std::string_view& name) {

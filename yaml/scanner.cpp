@@ -183,10 +183,8 @@ bool Scanner::fetchToken() {
   if (c == 0) return fetchStreamEnd();
   const bool lineStart = mark_.column == 0;
   if (lineStart && c == '%') return fetchDirective();
-  if (lineStart && c == '-' && check('-', 1) && check('-', 2) && isBlankZ(3))
-    return fetchDocumentIndicator(TokenType::DocumentStart);
-  if (lineStart && c == '.' && check('.', 1) && check('.', 2) && isBlankZ(3))
-    return fetchDocumentIndicator(TokenType::DocumentEnd);
+  if (atDocumentIndicator())
+    return fetchDocumentIndicator(c == '-' ? TokenType::DocumentStart : TokenType::DocumentEnd);
   switch (c) {
     case '[':
       return fetchFlowCollectionStart(TokenType::FlowSequenceStart);
@@ -240,6 +238,28 @@ bool Scanner::fetchToken() {
       (flowLevel_ == 0 && (c == '?' || c == ':') && !isBlankZ(1)))
     return fetchPlainScalar();
   return fail("found character that cannot start any token", mark_);
+}
+
+// The rest of a line after a directive or a block scalar's header: blanks, a
+// comment, the line break.
+bool Scanner::skipLineEnd(const Mark& start) {
+  if (!need(1)) return false;
+  while (isBlank()) {
+    advance();
+    if (!need(1)) return false;
+  }
+  if (check('#')) {
+    while (!isBreakZ()) {
+      advance();
+      if (!need(1)) return false;
+    }
+  }
+  if (!isBreakZ()) return fail("did not find expected comment or line break", start);
+  if (isBreak()) {
+    if (!need(2)) return false;
+    advanceLine();
+  }
+  return true;
 }
 
 bool Scanner::skipToNextToken() {

@@ -118,6 +118,13 @@ class Scanner {
   bool fetchFlowScalar(bool single);
   bool fetchPlainScalar();
   bool skipToNextToken();
+  bool skipLineEnd(const Mark& start);
+  // "---" or "..." on their own at the start of a line.
+  bool atDocumentIndicator() const {
+    return mark_.column == 0 &&
+           ((check('-') && check('-', 1) && check('-', 2)) || (check('.') && check('.', 1) && check('.', 2))) &&
+           isBlankZ(3);
+  }
 
   // Scanners of the tokens that have content (scan_tag.cpp, scan_scalar.cpp).
   bool scanDirective(Token& token);
@@ -134,6 +141,7 @@ class Scanner {
                              Mark& end);
   bool scanFlowScalar(bool single, Token& token);
   bool scanEscape(const Mark& start, std::string& out);
+  void takeBreak(bool& leadingBlanks);
   bool scanPlainScalar(Token& token);
   std::string_view keep(std::string_view text) { return store_.keep(text); }
 

@@ -95,7 +95,7 @@ struct PlainBytes {
   bool plain[256] = {};
   constexpr PlainBytes() {
     for (int c = 0x20; c < 0x7F; ++c) plain[c] = true;
-    plain['\t'] = plain['\n'] = plain['\r'] = true;
+    for (unsigned char c : {'\t', '\n', '\r'}) plain[c] = true;
   }
 };
 constexpr PlainBytes plainBytes;

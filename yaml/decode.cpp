@@ -81,7 +81,8 @@ class Decoder {
   // `position` characters; false once decoding stopped.
   bool advance(std::size_t position);
   // The reader's message, once the whole tree has been advanced over.
-  std::optional<std::string> result() const;
+  // The outcome, handed over: call once.
+  std::optional<std::string> result();
 
  private:
   // Each returns false when decoding must stop at once (stop_ holds why).
@@ -110,6 +111,8 @@ class Decoder {
   Frame& push(Frame::Kind kind, std::uint32_t node, const Type* type, void* dest);
   void pop();
   void typeError(std::uint32_t index, std::string_view tag, const Type& type);
+  // Starts the next value error, "line N", in the list; returns the list to go on writing.
+  std::string& newError(std::uint32_t line);
   // "line N: field NAME" `problem` and the record type's name, N being the key's line.
   void fieldError(std::uint32_t key, std::string_view name, std::string_view problem,
                   const Type& type);
@@ -142,7 +145,10 @@ class Decoder {
   // Per node, whether it is being decoded: made at the first alias, the only
   // thing that can lead back into a node.
   std::vector<bool> active_;
-  std::vector<std::string> errors_;  // value errors in the order met
+  // "yaml: unmarshal errors:" and the value errors in the order met, each
+  // written straight in: a long key repeated by many errors is held once more
+  // only in the message itself.
+  std::string errors_;
   TagStorage keyStorage_;    // what the current key's text may point into
   TagStorage valueStorage_;  // what the current value's text may point into
   std::string stop_;
@@ -165,15 +171,17 @@ bool Decoder::advance(std::size_t position) {
   return !stopped_;
 }
 
-std::optional<std::string> Decoder::result() const {
+std::optional<std::string> Decoder::result() {
   if (stopped_) return "yaml: " + stop_;
   if (errors_.empty()) return std::nullopt;
-  std::string message = "yaml: unmarshal errors:";
-  for (const auto& error : errors_) {
-    message += "\n  ";
-    message += error;
-  }
-  return message;
+  return std::move(errors_);
+}
+
+std::string& Decoder::newError(std::uint32_t line) {
+  if (errors_.empty()) errors_ = "yaml: unmarshal errors:";
+  errors_ += "\n  line ";
+  errors_ += std::to_string(line);
+  return errors_;
 }
 
 bool Decoder::stop(std::string message) {
@@ -230,21 +238,21 @@ bool Decoder::followAlias(std::uint32_t& index) {
 
 void Decoder::typeError(std::uint32_t index, std::string_view tag, const Type& type) {
   const Node& node = tree_.node(index);
-  std::string text = "line " + std::to_string(node.line) + ": cannot unmarshal ";
+  std::string& text = newError(node.line);
+  text += ": cannot unmarshal ";
   text += tag;
   if (node.kind == NodeKind::Scalar) text += quotedValue(tree_.text(node));
   text += " into ";
   text += type.name;
-  errors_.push_back(std::move(text));
 }
 
 void Decoder::fieldError(std::uint32_t key, std::string_view name, std::string_view problem,
                          const Type& type) {
-  std::string text = "line " + std::to_string(tree_.node(key).line) + ": field ";
+  std::string& text = newError(tree_.node(key).line);
+  text += ": field ";
   text += name;
   text += problem;
   text += type.name;
-  errors_.push_back(std::move(text));
 }
 
 bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
@@ -512,7 +520,7 @@ class FollowingDecoder final : public TreeListener {
     decoder_.emplace(tree_, type_, value_, length_);
   }
   void grown(std::size_t position) override { decoder_->advance(position); }
-  std::optional<std::string> result() const {
+  std::optional<std::string> result() {
     return decoder_ ? decoder_->result() : std::nullopt;
   }
 

@@ -1,6 +1,8 @@
 // The scanner's core: the token queue, simple keys, indentation and the choice of the next token.
 #include "yaml/scanner.h"
 
+#include <algorithm>
+
 #include "yaml/chars.h"
 
 namespace yaml {
@@ -132,16 +134,20 @@ void Scanner::insert(std::uint64_t number, const Token& token) {
 bool Scanner::fetchMore() {
   for (;;) {
     bool needMore = head_ == tokens_.size();
-    // Possible keys are numbered in the order of their levels; the one that
-    // would sit at the head, if any, is checked for having expired.
-    for (std::size_t i = simpleKeys_.size(); !needMore && i-- > 0;) {
-      SimpleKey& key = simpleKeys_[i];
-      if (!key.possible || !key.holding || key.tokenNumber > parsed_) continue;
-      if (key.tokenNumber < parsed_) break;
-      bool valid = false;
-      if (!simpleKeyValid(key, valid)) return false;
-      needMore = valid;
-      break;
+    // Keys are numbered in the order of their levels, never decreasing, so
+    // the ones that may start the head token are found by halving: at most
+    // the key of an opening bracket and the untouched key of the level it opened.
+    if (!needMore) {
+      auto level = std::upper_bound(simpleKeys_.begin(), simpleKeys_.end(), parsed_,
+                                    [](std::uint64_t n, const SimpleKey& key) { return n < key.tokenNumber; });
+      while (level != simpleKeys_.begin() && (level - 1)->tokenNumber == parsed_) {
+        SimpleKey& key = *--level;
+        if (!key.possible || !key.holding) continue;
+        bool valid = false;
+        if (!simpleKeyValid(key, valid)) return false;
+        needMore = valid;
+        break;
+      }
     }
     if (!needMore) break;
     if (!fetchNext()) return false;

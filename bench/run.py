@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Benchmarks tolvane against a bare libyaml scan: builds in Release, generates the files, prints the tables.
 
-    bench/run.py                  the whole suite (about seven minutes, most of it callgrind)
-    bench/run.py --no-callgrind   the same without instruction counts (about two minutes)
+    bench/run.py                  the whole suite (about four minutes, more than half of it callgrind)
+    bench/run.py --no-callgrind   the same without instruction counts (under two minutes)
     bench/run.py --smoke          1k points and one hostile case, one run of each program
 """
 
@@ -272,9 +272,11 @@ def instructions(argvs, folder):
     counts = []
     for child, log in runs:
         child.wait()
-        with open(log, encoding="utf-8", errors="replace") as text:
-            total = re.search(r"Collected\s*:\s*(\d+)", text.read())
-        os.remove(log)
+        total = None
+        if os.path.exists(log):
+            with open(log, encoding="utf-8", errors="replace") as text:
+                total = re.search(r"Collected\s*:\s*(\d+)", text.read())
+            os.remove(log)
         counts.append(int(total.group(1)) if total else None)
     return counts
 

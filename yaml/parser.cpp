@@ -1,6 +1,8 @@
 // The parser's states, one function each, and the %YAML and %TAG directives.
 #include "yaml/parser.h"
 
+#include <algorithm>
+
 namespace yaml {
 namespace {
 
@@ -300,6 +302,23 @@ bool Parser::node(Event& event, bool block, bool indentlessSequence) {
   return fail("did not find expected node content", token->start, start);
 }
 
+// Past a block indicator ("-", "?", ":") at the head: the node after it, or an
+// empty scalar at the indicator's end when the next token cannot start one.
+// `next` is the state once that node is done.
+bool Parser::afterIndicator(Event& event, State next, bool indentlessSequence,
+                            std::initializer_list<TokenType> stops) {
+  const Mark mark = peek()->end;
+  skip();
+  const Token* token = peek();
+  if (!token) return false;
+  if (std::find(stops.begin(), stops.end(), token->type) == stops.end()) {
+    states_.push_back(next);
+    return node(event, true, indentlessSequence);
+  }
+  state_ = next;
+  return emptyScalar(event, mark);
+}
+
 bool Parser::emptyScalar(Event& event, const Mark& mark) {
   event = simpleEvent(EventType::Scalar, mark, mark);
   return true;
@@ -313,17 +332,9 @@ bool Parser::blockSequenceEntry(Event& event, bool first) {
     skip();
     if (!(token = peek())) return false;
   }
-  if (token->type == TokenType::BlockEntry) {
-    const Mark mark = token->end;
-    skip();
-    if (!(token = peek())) return false;
-    if (token->type != TokenType::BlockEntry && token->type != TokenType::BlockEnd) {
-      states_.push_back(State::BlockSequenceEntry);
-      return node(event, true, false);
-    }
-    state_ = State::BlockSequenceEntry;
-    return emptyScalar(event, mark);
-  }
+  if (token->type == TokenType::BlockEntry)
+    return afterIndicator(event, State::BlockSequenceEntry, false,
+                          {TokenType::BlockEntry, TokenType::BlockEnd});
   if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::SequenceEnd, *token);
   const Mark context = marks_.back();
   return fail("did not find expected '-' indicator", token->start, context);
@@ -332,19 +343,9 @@ bool Parser::blockSequenceEntry(Event& event, bool first) {
 bool Parser::indentlessSequenceEntry(Event& event) {
   const Token* token = peek();
   if (!token) return false;
-  if (token->type == TokenType::BlockEntry) {
-    const Mark mark = token->end;
-    skip();
-    if (!(token = peek())) return false;
-    const TokenType type = token->type;
-    if (type != TokenType::BlockEntry && type != TokenType::Key && type != TokenType::Value &&
-        type != TokenType::BlockEnd) {
-      states_.push_back(State::IndentlessSequenceEntry);
-      return node(event, true, false);
-    }
-    state_ = State::IndentlessSequenceEntry;
-    return emptyScalar(event, mark);
-  }
+  if (token->type == TokenType::BlockEntry)
+    return afterIndicator(event, State::IndentlessSequenceEntry, false,
+                          {TokenType::BlockEntry, TokenType::Key, TokenType::Value, TokenType::BlockEnd});
   state_ = popState();
   event = simpleEvent(EventType::SequenceEnd, token->start, token->start);
   return true;
@@ -358,18 +359,9 @@ bool Parser::blockMappingKey(Event& event, bool first) {
     skip();
     if (!(token = peek())) return false;
   }
-  if (token->type == TokenType::Key) {
-    const Mark mark = token->end;
-    skip();
-    if (!(token = peek())) return false;
-    const TokenType type = token->type;
-    if (type != TokenType::Key && type != TokenType::Value && type != TokenType::BlockEnd) {
-      states_.push_back(State::BlockMappingValue);
-      return node(event, true, true);
-    }
-    state_ = State::BlockMappingValue;
-    return emptyScalar(event, mark);
-  }
+  if (token->type == TokenType::Key)
+    return afterIndicator(event, State::BlockMappingValue, true,
+                          {TokenType::Key, TokenType::Value, TokenType::BlockEnd});
   if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::MappingEnd, *token);
   const Mark context = marks_.back();
   return fail("did not find expected key", token->start, context);
@@ -378,18 +370,9 @@ bool Parser::blockMappingKey(Event& event, bool first) {
 bool Parser::blockMappingValue(Event& event) {
   const Token* token = peek();
   if (!token) return false;
-  if (token->type == TokenType::Value) {
-    const Mark mark = token->end;
-    skip();
-    if (!(token = peek())) return false;
-    const TokenType type = token->type;
-    if (type != TokenType::Key && type != TokenType::Value && type != TokenType::BlockEnd) {
-      states_.push_back(State::BlockMappingKey);
-      return node(event, true, true);
-    }
-    state_ = State::BlockMappingKey;
-    return emptyScalar(event, mark);
-  }
+  if (token->type == TokenType::Value)
+    return afterIndicator(event, State::BlockMappingKey, true,
+                          {TokenType::Key, TokenType::Value, TokenType::BlockEnd});
   state_ = State::BlockMappingKey;
   return emptyScalar(event, token->start);
 }

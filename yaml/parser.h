@@ -1,6 +1,7 @@
 // The parser: tokens into events, by YAML 1.1's grammar, up to the end of the first document.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,8 @@ class Parser {
   bool endCollection(Event& event, EventType type, const Token& token);
   bool processDirectives();
   bool emptyScalar(Event& event, const Mark& mark);
+  bool afterIndicator(Event& event, State next, bool indentlessSequence,
+                      std::initializer_list<TokenType> stops);
   // Pops the state to return to once the current node is done.
   State popState();
   const Token* peek() { return scanner_.peek(); }

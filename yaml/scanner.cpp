@@ -499,49 +499,36 @@ bool Scanner::fetchValue() {
   return true;
 }
 
-bool Scanner::fetchAnchor(TokenType type) {
-  if (!saveSimpleKey()) return false;
-  simpleKeyAllowed_ = false;
+// A token with content: anchors, tags and flow and plain scalars may start a
+// simple key, a block scalar may not but lets one follow.
+template <class Scan>
+bool Scanner::fetchContent(bool startsKey, Scan scan) {
+  if (startsKey ? !saveSimpleKey() : !removeSimpleKey()) return false;
+  simpleKeyAllowed_ = !startsKey;
   Token token;
-  if (!scanAnchor(type, token)) return false;
+  if (!scan(token)) return false;
   push(token);
   return true;
+}
+
+bool Scanner::fetchAnchor(TokenType type) {
+  return fetchContent(true, [&](Token& token) { return scanAnchor(type, token); });
 }
 
 bool Scanner::fetchTag() {
-  if (!saveSimpleKey()) return false;
-  simpleKeyAllowed_ = false;
-  Token token;
-  if (!scanTag(token)) return false;
-  push(token);
-  return true;
+  return fetchContent(true, [&](Token& token) { return scanTag(token); });
 }
 
 bool Scanner::fetchBlockScalar(bool literal) {
-  if (!removeSimpleKey()) return false;
-  simpleKeyAllowed_ = true;
-  Token token;
-  if (!scanBlockScalar(literal, token)) return false;
-  push(token);
-  return true;
+  return fetchContent(false, [&](Token& token) { return scanBlockScalar(literal, token); });
 }
 
 bool Scanner::fetchFlowScalar(bool single) {
-  if (!saveSimpleKey()) return false;
-  simpleKeyAllowed_ = false;
-  Token token;
-  if (!scanFlowScalar(single, token)) return false;
-  push(token);
-  return true;
+  return fetchContent(true, [&](Token& token) { return scanFlowScalar(single, token); });
 }
 
 bool Scanner::fetchPlainScalar() {
-  if (!saveSimpleKey()) return false;
-  simpleKeyAllowed_ = false;
-  Token token;
-  if (!scanPlainScalar(token)) return false;
-  push(token);
-  return true;
+  return fetchContent(true, [&](Token& token) { return scanPlainScalar(token); });
 }
 
 }  // namespace yaml

@@ -112,6 +112,8 @@ class Scanner {
   bool fetchBlockEntry();
   bool fetchKey();
   bool fetchValue();
+  template <class Scan>
+  bool fetchContent(bool startsKey, Scan scan);
   bool fetchAnchor(TokenType type);
   bool fetchTag();
   bool fetchBlockScalar(bool literal);

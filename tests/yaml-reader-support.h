@@ -1,6 +1,8 @@
 // What the reader tests look at in a parse: its message, or the scalars it read.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +17,19 @@ namespace yaml::support {
 inline std::string readMessage(std::string_view content) {
   Tree tree;
   return parseFirstDocument(content, tree).value_or("");
+}
+
+struct MessageCase {
+  std::string content;
+  std::string_view message;  // "" for a parse that succeeds
+};
+
+// Each case's message, traced by its size and start when it differs.
+inline void expectMessages(const std::vector<MessageCase>& cases) {
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.content.size() << " bytes: " << c.content.substr(0, 60));
+    EXPECT_EQ(readMessage(c.content), c.message);
+  }
 }
 
 // A scalar as the tests compare it.

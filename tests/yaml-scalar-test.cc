@@ -10,6 +10,7 @@
 namespace yaml {
 namespace {
 
+using support::expectMessages;
 using support::lastScalar;
 using support::readMessage;
 using support::scalarTexts;
@@ -23,18 +24,6 @@ void expectValues(const std::vector<ValueCase>& cases) {
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.content);
     EXPECT_EQ(lastScalar(c.content), c.value);
-  }
-}
-
-struct MessageCase {
-  std::string content;
-  std::string_view message;
-};
-
-void expectMessages(const std::vector<MessageCase>& cases) {
-  for (const MessageCase& c : cases) {
-    SCOPED_TRACE(c.content);
-    EXPECT_EQ(readMessage(c.content), c.message);
   }
 }
 

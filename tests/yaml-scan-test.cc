@@ -11,20 +11,8 @@
 namespace yaml {
 namespace {
 
-using support::readMessage;
+using support::expectMessages;
 using support::scalarTexts;
-
-struct MessageCase {
-  std::string content;
-  std::string_view message;  // "" for a parse that succeeds
-};
-
-void expectMessages(const std::vector<MessageCase>& cases) {
-  for (const MessageCase& c : cases) {
-    SCOPED_TRACE(c.content.substr(0, 60));
-    EXPECT_EQ(readMessage(c.content), c.message);
-  }
-}
 
 // The tags of a parse's scalars, "" for an untagged one, or its message.
 std::vector<std::string> scalarTags(std::string_view content) {

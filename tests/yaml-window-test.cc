@@ -11,20 +11,9 @@
 namespace yaml {
 namespace {
 
+using support::expectMessages;
 using support::readMessage;
 using support::scalarTexts;
-
-struct MessageCase {
-  std::string content;
-  std::string_view message;  // "" for a parse that succeeds
-};
-
-void expectMessages(const std::vector<MessageCase>& cases) {
-  for (const MessageCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.content.size() << " bytes: " << c.content.substr(0, 40));
-    EXPECT_EQ(readMessage(c.content), c.message);
-  }
-}
 
 std::string repeat(char c, std::size_t count) { return std::string(count, c); }
 

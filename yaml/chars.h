@@ -26,6 +26,5 @@ inline bool isHex(unsigned char c) {
 inline int hexValue(unsigned char c) {
   return c >= 'a' ? c - 'a' + 10 : c >= 'A' ? c - 'A' + 10 : c - '0';
 }
-inline bool isBlank(unsigned char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace yaml::chars

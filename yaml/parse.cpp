@@ -9,7 +9,6 @@
 #include "yaml/input.h"
 #include "yaml/limits.h"
 #include "yaml/parser.h"
-#include "yaml/syntax_error.h"
 
 namespace yaml {
 namespace {
@@ -29,13 +28,12 @@ class TreeBuilder {
 
  private:
   std::optional<std::string> handle(const Event& event);
-  std::optional<std::string> scalar(const Event& event);
+  void scalar(const Event& event);
   std::uint32_t add(NodeKind kind, const Mark& mark);
   void annotate(std::uint32_t index, const Event& event);
-  std::optional<std::string> open(NodeKind kind, const Event& event);
+  void open(NodeKind kind, const Event& event);
   void close();
 
-  enum class Level : std::uint8_t { none, flow, block };
   struct Open {
     std::uint32_t index;
     bool mapping = false;
@@ -73,8 +71,10 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
 std::optional<std::string> TreeBuilder::handle(const Event& event) {
   // Most events are scalars: a test first is cheaper than a jump through a
   // table that event kinds in turn keep mispredicting.
-  if (event.type == EventType::Scalar) [[likely]]
-    return scalar(event);
+  if (event.type == EventType::Scalar) [[likely]] {
+    scalar(event);
+    return std::nullopt;
+  }
   idle_ = false;
   switch (event.type) {
     case EventType::StreamEnd:
@@ -89,9 +89,11 @@ std::optional<std::string> TreeBuilder::handle(const Event& event) {
       finished_ = true;
       break;
     case EventType::MappingStart:
-      return open(NodeKind::Mapping, event);
+      open(NodeKind::Mapping, event);
+      break;
     case EventType::SequenceStart:
-      return open(NodeKind::Sequence, event);
+      open(NodeKind::Sequence, event);
+      break;
     case EventType::MappingEnd:
     case EventType::SequenceEnd:
       close();
@@ -115,7 +117,7 @@ std::optional<std::string> TreeBuilder::handle(const Event& event) {
   return std::nullopt;
 }
 
-std::optional<std::string> TreeBuilder::scalar(const Event& event) {
+void TreeBuilder::scalar(const Event& event) {
   std::uint32_t index = add(NodeKind::Scalar, event.start);
   Node& node = tree_.nodes_[index];
   node.data = event.value.data();
@@ -124,7 +126,6 @@ std::optional<std::string> TreeBuilder::scalar(const Event& event) {
   // Most scalars carry neither anchor nor tag.
   if (!event.anchor.empty() || event.tagged) annotate(index, event);
   idle_ = open_.back().mapping;
-  return std::nullopt;
 }
 
 // Every event adds a node: kept inline, the common case costs a few stores.
@@ -149,12 +150,11 @@ void TreeBuilder::annotate(std::uint32_t index, const Event& event) {
   }
 }
 
-std::optional<std::string> TreeBuilder::open(NodeKind kind, const Event& event) {
+void TreeBuilder::open(NodeKind kind, const Event& event) {
   std::uint32_t index = add(kind, event.start);
   annotate(index, event);
   open_.push_back({index, kind == NodeKind::Mapping});
   idle_ = true;
-  return std::nullopt;
 }
 
 void TreeBuilder::close() {

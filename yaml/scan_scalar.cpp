@@ -103,9 +103,7 @@ bool Scanner::scanBlockScalar(bool literal, Token& token) {
   std::string& value = value_;
   std::string& leadingBreak = leadingBreak_;
   std::string& trailingBreaks = trailingBreaks_;
-  value.clear();
-  leadingBreak.clear();
-  trailingBreaks.clear();
+  clearScratch();
   if (!scanBlockScalarBreaks(indent, trailingBreaks, start, end)) return false;
   if (!need(1)) return false;
   bool leadingBlank = false;
@@ -177,9 +175,7 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
   std::string& whitespace = whitespace_;
   std::string& leadingBreak = leadingBreak_;
   std::string& trailingBreaks = trailingBreaks_;
-  whitespace.clear();
-  leadingBreak.clear();
-  trailingBreaks.clear();
+  clearScratch();
   auto startCopy = [&] {
     if (!copied) {
       value.assign(text_ + from, mark_.offset - from);
@@ -314,9 +310,7 @@ bool Scanner::scanPlainScalar(Token& token) {
   std::string& whitespace = whitespace_;
   std::string& leadingBreak = leadingBreak_;
   std::string& trailingBreaks = trailingBreaks_;
-  whitespace.clear();
-  leadingBreak.clear();
-  trailingBreaks.clear();
+  clearScratch();
   bool leadingBlanks = false;
   for (;;) {
     if (!need(4)) return false;

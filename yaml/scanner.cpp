@@ -113,7 +113,6 @@ const Token* Scanner::peek() {
 void Scanner::skip() {
   tokenAvailable_ = false;
   ++parsed_;
-  streamEndProduced_ = tokens_[head_].type == TokenType::StreamEnd;
   // The last tokens handed out stay: a key found after they went out hands
   // out again the last of them (see insert), and no more than a few.
   constexpr std::size_t kept = 16;
@@ -374,6 +373,12 @@ Token simpleToken(TokenType type, const Mark& start, const Mark& end) {
 }
 }  // namespace
 
+void Scanner::pushIndicator(TokenType type) {
+  const Mark start = mark_;
+  advance();
+  push(simpleToken(type, start, mark_));
+}
+
 bool Scanner::fetchStreamStart() {
   indent_ = -1;
   simpleKeys_.push_back({});
@@ -422,9 +427,7 @@ bool Scanner::fetchFlowCollectionStart(TokenType type) {
   if (!saveSimpleKey()) return false;
   if (!increaseFlowLevel(type == TokenType::FlowMappingStart)) return false;
   simpleKeyAllowed_ = true;
-  const Mark start = mark_;
-  advance();
-  push(simpleToken(type, start, mark_));
+  pushIndicator(type);
   return true;
 }
 
@@ -432,18 +435,14 @@ bool Scanner::fetchFlowCollectionEnd(TokenType type) {
   if (!removeSimpleKey()) return false;
   decreaseFlowLevel(type == TokenType::FlowMappingEnd);
   simpleKeyAllowed_ = false;
-  const Mark start = mark_;
-  advance();
-  push(simpleToken(type, start, mark_));
+  pushIndicator(type);
   return true;
 }
 
 bool Scanner::fetchFlowEntry() {
   if (!removeSimpleKey()) return false;
   simpleKeyAllowed_ = true;
-  const Mark start = mark_;
-  advance();
-  push(simpleToken(TokenType::FlowEntry, start, mark_));
+  pushIndicator(TokenType::FlowEntry);
   return true;
 }
 
@@ -454,9 +453,7 @@ bool Scanner::fetchBlockEntry() {
   }
   if (!removeSimpleKey()) return false;
   simpleKeyAllowed_ = true;
-  const Mark start = mark_;
-  advance();
-  push(simpleToken(TokenType::BlockEntry, start, mark_));
+  pushIndicator(TokenType::BlockEntry);
   return true;
 }
 
@@ -467,9 +464,7 @@ bool Scanner::fetchKey() {
   }
   if (!removeSimpleKey()) return false;
   simpleKeyAllowed_ = flowLevel_ == 0;
-  const Mark start = mark_;
-  advance();
-  push(simpleToken(TokenType::Key, start, mark_));
+  pushIndicator(TokenType::Key);
   return true;
 }
 
@@ -493,9 +488,7 @@ bool Scanner::fetchValue() {
     }
     simpleKeyAllowed_ = flowLevel_ == 0;
   }
-  const Mark start = mark_;
-  advance();
-  push(simpleToken(TokenType::Value, start, mark_));
+  pushIndicator(TokenType::Value);
   return true;
 }
 

@@ -79,6 +79,8 @@ class Scanner {
 
   // Token queue.
   void push(const Token& token) { tokens_.push_back(token); }
+  // An indicator of one character: its token, past it.
+  void pushIndicator(TokenType type);
   // Puts `token` where the token numbered `number` is. The queue keeps the
   // tokens already handed out, since a key found after its first token was
   // handed out lands among them and hands the last of them out again.
@@ -91,7 +93,6 @@ class Scanner {
 
   // Problems. Each returns false, for `return fail(...)`.
   bool fail(std::string text, const Mark& context);
-  bool failStructureless(std::string text) { return fail(std::move(text), mark_); }
 
   // Indentation and simple keys.
   bool rollIndent(std::uint64_t column, std::int64_t number, TokenType type, const Mark& mark);
@@ -146,6 +147,13 @@ class Scanner {
   void takeBreak(bool& leadingBlanks);
   bool scanPlainScalar(Token& token);
   std::string_view keep(std::string_view text) { return store_.keep(text); }
+  // Empties the scratch buffers a scalar is built in.
+  void clearScratch() {
+    value_.clear();
+    whitespace_.clear();
+    leadingBreak_.clear();
+    trailingBreaks_.clear();
+  }
 
   const char* text_;
   std::uint64_t size_;
@@ -162,7 +170,6 @@ class Scanner {
   std::uint64_t parsed_ = 0;  // tokens handed out
   bool tokenAvailable_ = false;
   bool streamStartProduced_ = false;
-  bool streamEndProduced_ = false;
 
   std::int64_t indent_ = -1;
   std::vector<std::int64_t> indents_;

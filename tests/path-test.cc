@@ -290,15 +290,17 @@ TEST_F(PathEnvironment, ContentPastTheLimitIsRefusedWithoutReadingOn) {
     EXPECT_EQ(record.Width, c.width);
   }
 
-  // The content stays a piece of its own, to be written without being copied into the text.
+  // The content and the reader's message stay pieces of their own, to be
+  // written without being copied into one text.
   config record;
   const std::optional<Message> error = loadYAMLConfig("hundred.yml", record, 16);
   ASSERT_TRUE(error);
   const std::vector<std::string_view> pieces = error->pieces();
-  ASSERT_EQ(pieces.size(), 3u);
+  ASSERT_EQ(pieces.size(), 4u);
   EXPECT_EQ(pieces[0], prefix);
   EXPECT_EQ(pieces[1], hundred.substr(0, 17));
-  EXPECT_EQ(pieces[2], suffix);
+  EXPECT_EQ(std::string(pieces[2]) + std::string(pieces[3]), suffix);
+  EXPECT_EQ(pieces[3], yaml::inputTooLarge);
 }
 
 // Pipes report no size; the whole stream must still be read, in as many pieces as it comes.

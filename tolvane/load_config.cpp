@@ -29,13 +29,14 @@ std::optional<Message> loadYAMLConfig(const std::string& configPath, config& out
   if (auto error = readFile(path, content, limit))
     return "loadYAMLConfig: unable to read " + configPath + ": " + *error;
   // Content past the limit is refused as the reader refuses it, without reading it all.
-  const std::optional<std::string> error = content.size() > limit
+  std::optional<std::string> error = content.size() > limit
                                                ? std::string(yaml::inputTooLarge)
                                                : decodeConfig(content.view(), out);
   if (!error) return std::nullopt;
   Message message("loadYAMLConfig: unable to unmarshal ");
   message.append(std::move(content));
-  message.append(": ").append(*error);
+  // The reader's message may repeat long texts of the file: it is moved, not copied.
+  message.append(": ").appendPiece(std::move(*error));
   return message;
 }
 

@@ -15,6 +15,11 @@ Message& Message::append(std::string_view text) {
   return *this;
 }
 
+Message& Message::appendPiece(std::string text) {
+  pieces_.emplace_back(std::move(text));
+  return *this;
+}
+
 Message& Message::append(Bytes bytes) {
   pieces_.emplace_back(std::move(bytes));
   return *this;

@@ -17,6 +17,8 @@ class Message {
 
   // Adds a text at the end; it joins the last piece when that is a text too.
   Message& append(std::string_view text);
+  // Adds a text of its own at the end, taking it over: a long text is not copied.
+  Message& appendPiece(std::string text);
   // Adds a block of bytes at the end, taking it over as it is.
   Message& append(Bytes bytes);
 

@@ -142,11 +142,11 @@ class Hostile:
     name: str
     arguments: list
     check: Callable
-    seconds: float = 1.0  # the time bound; peak RSS may be BASE_RSS plus what the run must write
+    seconds: float = 1.0  # the time bound; peak RSS may be BASE_RSS plus the message it must write
 
 
 # Room for the program, its libraries and the reader's own bookkeeping,
-# beside the document or message that a run has to hold.
+# beside the message that a run has to hold.
 BASE_RSS = 100 * MIB
 HOSTILE_RUNS = 5
 
@@ -155,7 +155,7 @@ HOSTILE_CASES = [
     Hostile("tag expansion, 4100 points", ["--hostile", "tags", "-n", "4100"], decodes_name("P0004099")),
     Hostile("tag expansion, 160 kB", ["--hostile", "tags", "--kb", "160"], decodes_name(None)),
     Hostile("tag expansion, 900 kB", ["--hostile", "tags", "--kb", "900"], decodes_name(None)),
-    # The document is large by right: each label repeats the 100 kB name.
+    # The document is large by right, each label repeating the 100 kB name, but written as it is made.
     Hostile("aliases of a 100 kB name", ["--hostile", "alias-scalar"], labels_repeat_alias),
     # So is the message: each error line repeats the 100 kB key.
     Hostile("aliased 100 kB unknown keys", ["--hostile", "alias-keys"], unknown_alias_keys),
@@ -369,6 +369,8 @@ def measure_hostile(case, path, tolvane, runs, folder):
     status, out, err = capture([tolvane, "-c", path], folder)
     statuses.add(status)
     produced = os.path.getsize(out) + os.path.getsize(err)
+    # The document goes out as it is made; a message is written in one go, so it must exist whole.
+    held = os.path.getsize(err)
     right, seen = case.check(path, status, out, err)
     os.remove(out)
     os.remove(err)
@@ -376,7 +378,7 @@ def measure_hostile(case, path, tolvane, runs, folder):
         right, seen = False, f"exit status varies: {sorted(statuses)}"
     return {"name": case.name, "size": os.path.getsize(path), "own": statistics.median(walls),
             "seconds": case.seconds, "own_rss": rss, "rss_exact": exact, "produced": produced,
-            "rss_bound": BASE_RSS + produced, "status": sorted(statuses), "right": right,
+            "rss_bound": BASE_RSS + held, "status": sorted(statuses), "right": right,
             "seen": seen, "ok": right}
 
 
@@ -451,7 +453,7 @@ def print_table(rows):
 
 def print_hostile(rows, runs):
     print(f"\nhostile files, tolvane alone, median of {runs} run(s); RSS bound: {BASE_RSS // MIB} MiB"
-          " plus the document or message the run writes")
+          " plus the message the run writes")
     header = ["case", "file kB", "tolvane s", "bound s", "tolvane RSS", "RSS bound", "written MiB", "exit",
               "outcome"]
     lines = [[r["name"], f"{r['size'] / 1000:.0f}", f"{r['own']:.4f}", f"{r['seconds']:g}",

@@ -14,10 +14,11 @@ namespace {
 
 // The record in one line, so that expected outcomes read as a table.
 std::string describe(const config& c) {
-  std::string out = std::to_string(c.Width) + "x" + std::to_string(c.Height) + " [" + c.Axis.Top +
-                    "|" + c.Axis.Right + "|" + c.Axis.Bottom + "|" + c.Axis.Left + "]";
+  std::string out = std::to_string(c.Width) + "x" + std::to_string(c.Height) + " [";
+  out.append(c.Axis.Top).append("|").append(c.Axis.Right).append("|");
+  out.append(c.Axis.Bottom).append("|").append(c.Axis.Left).append("]");
   for (const Point& p : c.Points)
-    out += " " + p.Name + "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
+    out.append(" ").append(p.Name) += "(" + std::to_string(p.X) + "," + std::to_string(p.Y) + ")";
   return out;
 }
 
@@ -347,6 +348,18 @@ TEST(DecodeAlias, AliasesDecodeAsTheirAnchoredNode) {
                   "line 3: cannot unmarshal !!seq into std::string"})},
       {"width: *nowhere\n", "yaml: unknown anchor 'nowhere' referenced"},
   });
+}
+
+// A long text repeated by aliases must cost its length once, not once per use.
+TEST(DecodeAlias, AliasedTextsAreHeldOnce) {
+  const std::string name(1000, 'n');
+  std::string content = "axis: {top: &n " + name + ", left: *n}\npoints:\n";
+  for (int i = 0; i < 3; ++i) content += "  - {name: *n}\n  - <<: {name: *n}\n";
+  config c;
+  ASSERT_EQ(decodeConfig(content, c), std::nullopt);
+  ASSERT_EQ(c.Points.size(), 6u);
+  EXPECT_EQ(c.Axis.Left, name);
+  for (const Point& p : c.Points) EXPECT_EQ(p.Name.data(), c.Axis.Left.data());
 }
 
 TEST(DecodeAlias, AliasInsideItsOwnAnchorStops) {

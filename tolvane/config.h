@@ -10,18 +10,20 @@
 
 #include "tolvane/message.h"
 #include "yaml/limits.h"
+#include "yaml/text_store.h"
 
 namespace tolvane {
 
+// Texts are views into the texts of the `config` that holds them.
 struct AxisLabels {
-  std::string Top;
-  std::string Right;
-  std::string Bottom;
-  std::string Left;
+  std::string_view Top;
+  std::string_view Right;
+  std::string_view Bottom;
+  std::string_view Left;
 };
 
 struct Point {
-  std::string Name;
+  std::string_view Name;
   std::int64_t X = 0;
   std::int64_t Y = 0;
 };
@@ -31,6 +33,9 @@ struct config {
   std::int64_t Height = 0;
   AxisLabels Axis;
   std::vector<Point> Points;
+  // What the texts above view: each text of the file once, however many
+  // aliases repeat it. Not a configuration key.
+  yaml::TextStore texts;
 };
 
 // Decodes configuration text strictly into `out` (left all zero on failure);

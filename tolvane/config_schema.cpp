@@ -38,7 +38,7 @@ constinit const yaml::Type configType = yaml::recordType<config>("tolvane::confi
 }  // namespace
 
 std::optional<std::string> decodeConfig(std::string_view content, config& out) {
-  auto error = yaml::decodeDocument(content, configType, &out);
+  auto error = yaml::decodeDocument(content, configType, &out, out.texts);
   if (error) out = config{};
   return error;
 }

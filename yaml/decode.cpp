@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <new>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "yaml/parse.h"
@@ -74,8 +75,8 @@ class Decoder {
  public:
   // `tree` may still be growing, from content `length` characters long; list
   // items decoded at its end are dropped.
-  Decoder(Tree& tree, const Type& type, void* dest, std::size_t length)
-      : tree_(tree), type_(type), dest_(dest), length_(length) {}
+  Decoder(Tree& tree, const Type& type, void* dest, std::size_t length, TextStore& texts)
+      : tree_(tree), type_(type), dest_(dest), length_(length), texts_(texts) {}
 
   // Decodes as far as the nodes built so far allow, the parse having read
   // `position` characters; false once decoding stopped.
@@ -99,6 +100,9 @@ class Decoder {
   bool scalar(std::uint32_t index, const Type& type, void* dest);
   // Stores a scalar's reading into `dest`, or records why it does not fit.
   bool assign(std::uint32_t index, const ScalarValue& scalarValue, const Type& type, void* dest);
+  // A lasting copy of the text of scalar `index`, made once for a scalar
+  // that aliases reach.
+  std::string_view keepText(std::uint32_t index, std::string_view text);
   // Decodes a key as text, which may point into keyStorage_; `skip` is set
   // when it is no text at all.
   bool key(std::uint32_t index, std::string_view& text, bool& skip);
@@ -134,6 +138,9 @@ class Decoder {
   const Type& type_;
   void* dest_;
   std::size_t length_;
+  TextStore& texts_;
+  // Copies of the scalars reached through aliases, by node.
+  std::unordered_map<std::uint32_t, std::string_view> aliasedTexts_;
   std::size_t position_ = 0;
   bool started_ = false;
   bool stopped_ = false;
@@ -456,7 +463,7 @@ bool Decoder::assign(std::uint32_t index, const ScalarValue& scalarValue, const 
   }
   switch (type.kind) {
     case TypeKind::Text:
-      static_cast<std::string*>(dest)->assign(scalarValue.text);
+      *static_cast<std::string_view*>(dest) = keepText(index, scalarValue.text);
       return true;
     case TypeKind::Int64: {
       auto& out = *static_cast<std::int64_t*>(dest);
@@ -478,6 +485,13 @@ bool Decoder::assign(std::uint32_t index, const ScalarValue& scalarValue, const 
   }
   typeError(index, scalarValue.messageTag(), type);
   return true;
+}
+
+std::string_view Decoder::keepText(std::uint32_t index, std::string_view text) {
+  if (aliasDepth_ == 0) return texts_.keep(text);
+  auto [found, added] = aliasedTexts_.try_emplace(index);
+  if (added) found->second = texts_.keep(text);
+  return found->second;
 }
 
 bool Decoder::isMergeKey(std::uint32_t index) const {
@@ -512,12 +526,13 @@ bool Decoder::key(std::uint32_t index, std::string_view& text, bool& skip) {
 // Decodes each event's nodes as soon as they are built.
 class FollowingDecoder final : public TreeListener {
  public:
-  FollowingDecoder(Tree& tree, const Type& type, void* value, std::size_t length)
-      : tree_(tree), type_(type), value_(value), length_(length) {}
+  FollowingDecoder(Tree& tree, const Type& type, void* value, std::size_t length,
+                   TextStore& texts)
+      : tree_(tree), type_(type), value_(value), length_(length), texts_(texts) {}
 
   void restart() override {
     type_.reset(value_);
-    decoder_.emplace(tree_, type_, value_, length_);
+    decoder_.emplace(tree_, type_, value_, length_, texts_);
   }
   void grown(std::size_t position) override { decoder_->advance(position); }
   std::optional<std::string> result() {
@@ -529,14 +544,16 @@ class FollowingDecoder final : public TreeListener {
   const Type& type_;
   void* value_;
   std::size_t length_;
+  TextStore& texts_;
   std::optional<Decoder> decoder_;
 };
 
 }  // namespace
 
-std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value) {
+std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value,
+                                          TextStore& texts) {
   Tree tree;
-  FollowingDecoder decoder(tree, type, value, content.size());
+  FollowingDecoder decoder(tree, type, value, content.size(), texts);
   // A syntax error anywhere in the document is reported alone, whatever was decoded.
   if (auto error = parseFirstDocument(content, tree, &decoder)) return error;
   return decoder.result();

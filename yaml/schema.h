@@ -75,6 +75,8 @@ template <class T> constexpr Type listType(std::string_view name, const Type& el
 }
 
 inline constexpr Type int64Type{TypeKind::Int64, "std::int64_t", &detail::resetValue<std::int64_t>};
-inline constexpr Type textType{TypeKind::Text, "std::string", &detail::resetValue<std::string>};
+// Texts are views into a store that the decoded value owns beside them, so
+// that a text reached through many aliases is held once.
+inline constexpr Type textType{TypeKind::Text, "std::string", &detail::resetValue<std::string_view>};
 
 }  // namespace yaml

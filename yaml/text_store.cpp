@@ -13,7 +13,8 @@ std::string_view TextStore::keep(std::string_view text) {
     std::memcpy(block.get(), text.data(), text.size());
     return {block.get(), text.size()};
   }
-  if (blockSize - used_ < text.size()) {
+  // A store moved from has no blocks left, whatever room it counted.
+  if (blocks_.empty() || blockSize - used_ < text.size()) {
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
     used_ = 0;
   }

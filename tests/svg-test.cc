@@ -426,13 +426,15 @@ TEST(SvgEscape, EveryByteAloneKeepsItsClass) {
 // ---------------------------------------------------------------------------
 // FdSink
 
-class TempFile {
- public:
-  TempFile() {
+// A sink over a fresh temporary file, whose size and content the test looks at.
+class SvgFdSinkFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
     path_ = ::testing::TempDir() + "svg-test-XXXXXX";
     fd_ = ::mkstemp(path_.data());
+    ASSERT_GE(fd_, 0) << path_;
   }
-  ~TempFile() {
+  void TearDown() override {
     if (fd_ >= 0) ::close(fd_);
     ::unlink(path_.c_str());
   }
@@ -457,35 +459,31 @@ bool writeCountsExact() { return !process::sanitized() && process::writeCalls() 
 using process::pattern;
 using process::writeCalls;
 
-TEST(SvgFdSink, BuffersUntilFullThenWritesFullBuffers) {
-  TempFile file;
-  ASSERT_GE(file.fd(), 0);
-  svg::FdSink sink(file.fd(), 8);
+TEST_F(SvgFdSinkFile, BuffersUntilFullThenWritesFullBuffers) {
+  svg::FdSink sink(fd(), 8);
   EXPECT_TRUE(sink.write("abcde"));
-  EXPECT_EQ(file.size(), 0);  // held in the buffer
+  EXPECT_EQ(size(), 0);  // held in the buffer
   EXPECT_TRUE(sink.write("fgh"));
-  EXPECT_EQ(file.size(), 0);  // exactly full, still held
+  EXPECT_EQ(size(), 0);  // exactly full, still held
   EXPECT_TRUE(sink.write("ij"));
-  EXPECT_EQ(file.size(), 8);  // the full buffer went out, "ij" is held
+  EXPECT_EQ(size(), 8);  // the full buffer went out, "ij" is held
   EXPECT_TRUE(sink.write("klmnopqrstuvwxyz0123"));
   // Topped up to 8 and written; the remaining 14 bytes found it empty and went straight out.
-  EXPECT_EQ(file.size(), 30);
+  EXPECT_EQ(size(), 30);
   EXPECT_TRUE(sink.write(""));
   EXPECT_TRUE(sink.write("!"));
-  EXPECT_EQ(file.size(), 30);
+  EXPECT_EQ(size(), 30);
   EXPECT_TRUE(sink.flush());
-  EXPECT_EQ(file.size(), 31);
+  EXPECT_EQ(size(), 31);
   EXPECT_TRUE(sink.flush());  // nothing buffered: nothing to do
   EXPECT_EQ(sink.error(), 0);
-  EXPECT_EQ(file.contents(), "abcdefghijklmnopqrstuvwxyz0123!");
+  EXPECT_EQ(contents(), "abcdefghijklmnopqrstuvwxyz0123!");
 }
 
-TEST(SvgFdSink, ContentIntactAcrossManyWrites) {
+TEST_F(SvgFdSinkFile, ContentIntactAcrossManyWrites) {
   const std::string data = pattern(3'000'000);
   const std::size_t sizes[] = {1, 7, 100, 4095, 4096, 4097, 10000, 1, 65536, 3, 200000};
-  TempFile file;
-  ASSERT_GE(file.fd(), 0);
-  svg::FdSink sink(file.fd(), 4096);
+  svg::FdSink sink(fd(), 4096);
   std::size_t at = 0;
   for (std::size_t n = 0; at < data.size(); ++n) {
     const std::size_t size = std::min(sizes[n % std::size(sizes)], data.size() - at);
@@ -494,17 +492,15 @@ TEST(SvgFdSink, ContentIntactAcrossManyWrites) {
   }
   EXPECT_TRUE(sink.flush());
   EXPECT_EQ(sink.error(), 0);
-  EXPECT_EQ(file.contents(), data);
+  EXPECT_EQ(contents(), data);
 }
 
-TEST(SvgFdSink, FewWriteCalls) {
+TEST_F(SvgFdSinkFile, FewWriteCalls) {
   if (!writeCountsExact()) GTEST_SKIP() << "no exact write counts here";
-  TempFile file;
-  ASSERT_GE(file.fd(), 0);
   const std::string data = pattern(100'000);
   const long before = writeCalls();
   {
-    svg::FdSink sink(file.fd(), 4096);
+    svg::FdSink sink(fd(), 4096);
     for (std::size_t at = 0; at < data.size(); at += 10) {
       ASSERT_TRUE(sink.write(std::string_view(data).substr(at, 10)));
     }
@@ -513,15 +509,13 @@ TEST(SvgFdSink, FewWriteCalls) {
   const long calls = writeCalls() - before;
   // 10000 writes of 10 bytes: 24 full buffers of 4096 and the flush of the rest.
   EXPECT_EQ(calls, 25);
-  EXPECT_EQ(file.contents(), data);
+  EXPECT_EQ(contents(), data);
 }
 
-TEST(SvgFdSink, WholeDocumentInOneWriteCall) {
+TEST_F(SvgFdSinkFile, WholeDocumentInOneWriteCall) {
   if (!writeCountsExact()) GTEST_SKIP() << "no exact write counts here";
-  TempFile file;
-  ASSERT_GE(file.fd(), 0);
   const long before = writeCalls();
-  svg::FdSink sink(file.fd());
+  svg::FdSink sink(fd());
   svg::SvgWriter w(sink);
   w.writePrologue(600, 600);
   for (int i = 0; i < 1000; ++i) w.writeText(i, -i, "p<&>", kPointFont);
@@ -529,7 +523,7 @@ TEST(SvgFdSink, WholeDocumentInOneWriteCall) {
   EXPECT_EQ(writeCalls() - before, 0);
   ASSERT_TRUE(sink.flush());
   EXPECT_EQ(writeCalls() - before, 1);
-  const std::string all = file.contents();
+  const std::string all = contents();
   EXPECT_TRUE(
       all.ends_with("<text x=\"999\" y=\"-999\" style=\"font-size: 11pt;font-style:italic\" "
                     ">p&lt;&amp;&gt;</text>\n"
@@ -600,25 +594,21 @@ TEST(SvgFdSink, BadDescriptorReportsEbadf) {
   EXPECT_EQ(sink.error(), EBADF);
 }
 
-TEST(SvgFdSink, ZeroCapacityWritesStraightThrough) {
-  TempFile file;
-  ASSERT_GE(file.fd(), 0);
-  svg::FdSink sink(file.fd(), 0);
+TEST_F(SvgFdSinkFile, ZeroCapacityWritesStraightThrough) {
+  svg::FdSink sink(fd(), 0);
   EXPECT_TRUE(sink.write("abc"));
-  EXPECT_EQ(file.size(), 3);
+  EXPECT_EQ(size(), 3);
   EXPECT_TRUE(sink.write(""));
   EXPECT_TRUE(sink.flush());
-  EXPECT_EQ(file.contents(), "abc");
+  EXPECT_EQ(contents(), "abc");
 }
 
-TEST(SvgFdSink, DestructorDoesNotFlush) {
-  TempFile file;
-  ASSERT_GE(file.fd(), 0);
+TEST_F(SvgFdSinkFile, DestructorDoesNotFlush) {
   {
-    svg::FdSink sink(file.fd(), 64);
+    svg::FdSink sink(fd(), 64);
     EXPECT_TRUE(sink.write("held"));
   }
-  EXPECT_EQ(file.size(), 0);
+  EXPECT_EQ(size(), 0);
 }
 
 }  // namespace

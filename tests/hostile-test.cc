@@ -20,9 +20,9 @@ std::string decodeMessage(const std::string& content, config& cfg) {
   return decodeConfig(content, cfg).value_or("");
 }
 
-// The reader stops nesting past its limit; a tree at the limit reaches the
-// decoder whole, which walks it without running out of stack.
-TEST(Hostile, NestingAtTheLimitDecodes) {
+// The reader's own tests stop nesting past its limit; a tree at the limit
+// comes through to the decoder, which reports what its root is.
+TEST(Hostile, NestingAtTheLimitReachesTheDecoder) {
   config cfg;
   EXPECT_EQ(decodeMessage(repeat("[", 10000) + repeat("]", 10000), cfg),
             "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!seq into tolvane::config");

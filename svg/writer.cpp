@@ -71,6 +71,15 @@ class Piece {
   std::string spill_;
 };
 
+// A rectangle and a line differ only in the names before their four numbers.
+void writeStroked(ByteSink& out, const std::string_view (&names)[4], const std::int64_t (&values)[4],
+                  std::string_view style) {
+  Piece p;
+  for (std::size_t i = 0; i < 4; ++i) p << names[i] << values[i];
+  p << "\" style=\"" << style << "\" />\n";
+  out.write(p.text());
+}
+
 }  // namespace
 
 void SvgWriter::writePrologue(std::int64_t width, std::int64_t height) {
@@ -82,18 +91,13 @@ void SvgWriter::writePrologue(std::int64_t width, std::int64_t height) {
 
 void SvgWriter::writeRect(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                           std::string_view style) {
-  Piece p;
-  p << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << width << "\" height=\"" << height
-    << "\" style=\"" << style << "\" />\n";
-  out_.write(p.text());
+  writeStroked(out_, {"<rect x=\"", "\" y=\"", "\" width=\"", "\" height=\""},
+               {x, y, width, height}, style);
 }
 
 void SvgWriter::writeLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                           std::string_view style) {
-  Piece p;
-  p << "<line x1=\"" << x1 << "\" y1=\"" << y1 << "\" x2=\"" << x2 << "\" y2=\"" << y2
-    << "\" style=\"" << style << "\" />\n";
-  out_.write(p.text());
+  writeStroked(out_, {"<line x1=\"", "\" y1=\"", "\" x2=\"", "\" y2=\""}, {x1, y1, x2, y2}, style);
 }
 
 void SvgWriter::openRotatedGroup(std::int64_t x, std::int64_t y, double angle) {

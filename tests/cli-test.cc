@@ -165,10 +165,31 @@ TEST(CliHandle, OutcomeCarriesOptionsAndListing) {
   }
 }
 
-TEST(CliHelpText, IsSixFixedLines) {
-  EXPECT_EQ(helpText,
-            "tolvane [options]\n\nA Marrowgate inspired political compass generator with SVG "
-            "output.\n\nOptions:\n  -h    output help\n");
+// Six lines under the program's fixed name, whatever it was invoked as, that
+// list -h alone, with the usage text the option set gives it.
+TEST(CliHelpText, ListsTheHelpOptionAsTheOptionSetDoes) {
+  ASSERT_TRUE(helpText.ends_with('\n'));
+  std::vector<std::string_view> lines;
+  for (std::size_t start = 0, end; start < helpText.size(); start = end + 1) {
+    end = helpText.find('\n', start);
+    lines.push_back(helpText.substr(start, end - start));
+  }
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "tolvane [options]");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_FALSE(lines[2].empty());
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[4], "Options:");
+
+  CliOptions options;
+  FlagSet flags;
+  defineCliFlags(flags, options);
+  const std::string listing = flags.usage("prog");
+  const std::string_view entry = "\n  -h\t";
+  const std::size_t at = listing.find(entry);
+  ASSERT_NE(at, std::string::npos) << listing;
+  const std::size_t start = at + entry.size();
+  EXPECT_EQ(lines[5], "  -h    " + listing.substr(start, listing.find('\n', start) - start));
 }
 
 TEST(FlagSetUsage, EntryLayoutAndDefaults) {

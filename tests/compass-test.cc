@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "svg/fd_sink.h"
 #include "svg/sink.h"
 #include "svg/writer.h"
+#include "tests/process-support.h"
 #include "tolvane/compass.h"
 
 namespace tolvane {
@@ -80,12 +80,13 @@ struct LayoutCase {
   std::vector<std::string> frameToBottom;
 };
 
-std::string rect(std::string_view attributes) {
-  return "<rect " + std::string(attributes) + R"( style="fill:none;stroke:black" />)";
+// The frame and the axes: an empty element in the frame's style.
+std::string stroked(std::string_view element, std::string_view attributes) {
+  return "<" + std::string(element) + " " + std::string(attributes) +
+         R"( style="fill:none;stroke:black" />)";
 }
-std::string line(std::string_view attributes) {
-  return "<line " + std::string(attributes) + R"( style="fill:none;stroke:black" />)";
-}
+std::string rect(std::string_view attributes) { return stroked("rect", attributes); }
+std::string line(std::string_view attributes) { return stroked("line", attributes); }
 std::string label(std::string_view position, std::string_view text) {
   return "<text " + std::string(position) + R"( style="font-size: 13pt;font-weight:bold" >)" +
          std::string(text) + "</text>";
@@ -171,28 +172,18 @@ TEST(Compass, PointsAreWrittenUnchangedInListOrder) {
   EXPECT_EQ(lines[19], "</svg>");
 }
 
-// Write system calls made by this process so far, or -1 where the count is not available.
-long writeCalls() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  long value = 0;
-  while (io >> key >> value)
-    if (key == "syscw:") return value;
-  return -1;
-}
-
 TEST(Compass, MillionPointsCostFewWrites) {
   config cfg = compass(600, 600);
   for (int i = 0; i < 1000000; ++i) cfg.Points.push_back({std::to_string(i), i % 600, i / 600});
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
-  const long before = writeCalls();
+  const long before = process::writeCalls();
   if (before < 0) GTEST_SKIP() << "no /proc/self/io here";
   svg::FdSink sink(fileno(file));
   svg::SvgWriter writer(sink);
   writeCompass(writer, cfg);
   ASSERT_TRUE(sink.flush());
-  const long calls = writeCalls() - before;
+  const long calls = process::writeCalls() - before;
   const long size = lseek(fileno(file), 0, SEEK_END);
   std::fclose(file);
   EXPECT_GT(size, 50000000);

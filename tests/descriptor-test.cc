@@ -1,13 +1,9 @@
 // Tests of the descriptor unit: whole reads up to a limit, whole and gathered writes, ownership.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -17,15 +13,10 @@
 
 #include "io/bytes.h"
 #include "io/descriptor.h"
+#include "tests/process-support.h"
 
 namespace tolvane {
 namespace {
-
-std::string pattern(std::size_t size) {
-  std::string s(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) s[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
-  return s;
-}
 
 // A file in the temporary folder, removed again.
 class TempFile {
@@ -56,7 +47,7 @@ TEST(DescriptorRead, StopsOneBytePastTheLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes, limit " + std::to_string(c.limit));
-    const std::string content = pattern(c.size);
+    const std::string content = process::pattern(c.size);
     const TempFile file(content);
     Descriptor in;
     ASSERT_EQ(in.openForReading(file.path()), 0);
@@ -71,7 +62,7 @@ TEST(DescriptorRead, StopsOneBytePastTheLimit) {
 TEST(DescriptorRead, PipeIsReadUpToTheLimit) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  const std::string content = pattern(300000);
+  const std::string content = process::pattern(300000);
   std::thread writer([&] {
     for (std::size_t done = 0; done < content.size(); done += 1000) {
       if (write(fds[1], content.data() + done, 1000) != 1000) break;
@@ -147,55 +138,27 @@ TEST(DescriptorWrite, FailuresGiveTheirErrorNumber) {
   close(full);
 }
 
-extern "C" void ignoreSignal(int) {}
-
-// Signals that interrupt a blocked write leave it short or undone (no SA_RESTART),
-// and a slow reader makes the pipe take the pieces in parts.
+// A write that a signal interrupts before it wrote anything, and one that it
+// cuts short, over more pieces than one writev(2) takes, some of them empty.
 TEST(DescriptorWrite, InterruptedShortWritesLoseAndRepeatNothing) {
-  struct sigaction interrupt {}, previous {};
-  interrupt.sa_handler = ignoreSignal;
-  ASSERT_EQ(sigaction(SIGUSR1, &interrupt, &previous), 0);
-
   std::vector<std::string> texts;
   std::string expected;
-  const std::size_t sizes[] = {0, 1, 7, 4096, 65537, 0, 300, 20000};
-  for (std::size_t i = 0; i < 1200; ++i) {  // more than one writev(2) takes
-    texts.push_back(pattern(sizes[i % std::size(sizes)] + i % 5));
+  const std::size_t sizes[] = {65537, 0, 1, 7, 4096, 0, 300, 20000};
+  for (std::size_t i = 0; i < 1200; ++i) {
+    texts.push_back(process::pattern(sizes[i % std::size(sizes)] + i % 5));
     expected += texts.back();
   }
   const std::vector<std::string_view> pieces(texts.begin(), texts.end());
-
   for (bool gathered : {true, false}) {
     SCOPED_TRACE(gathered ? "gathered" : "whole");
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::string received;
-    std::thread reader([&] {
-      char buffer[16384];
-      for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n > 0) received.append(buffer, static_cast<std::size_t>(n));
-        else if (errno != EINTR) break;
-        std::this_thread::sleep_for(std::chrono::microseconds(20));
-      }
+    int result = -1;
+    const std::string received = process::writeInterrupted([&](int fd) {
+      const Descriptor out = Descriptor::borrow(fd);
+      result = gathered ? out.writeGathered(pieces) : out.writeAll(expected);
     });
-    std::atomic<bool> done = false;
-    const pthread_t writerThread = pthread_self();
-    std::thread signaller([&] {
-      while (!done) {
-        pthread_kill(writerThread, SIGUSR1);
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-      }
-    });
-    const Descriptor out = Descriptor::borrow(fds[1]);
-    EXPECT_EQ(gathered ? out.writeGathered(pieces) : out.writeAll(expected), 0);
-    done = true;
-    signaller.join();
-    close(fds[1]);
-    reader.join();
-    close(fds[0]);
+    EXPECT_EQ(result, 0);
     EXPECT_TRUE(received == expected) << received.size() << " bytes of " << expected.size();
   }
-  sigaction(SIGUSR1, &previous, nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/process-support.h"
+#include "tolvane/cli.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -35,17 +38,7 @@ std::string slurp(const fs::path& path) {
   return text.str();
 }
 
-// Sanitizer runtimes reserve more address space than any small limit allows.
-bool sanitized() {
-#if defined(__SANITIZE_ADDRESS__)
-  return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  return true;
-#endif
-#endif
-  return false;
-}
+using process::sanitized;
 
 // Where one of the child's output streams goes.
 enum class Stream { file, devFull, closed, closedPipe };
@@ -180,14 +173,6 @@ constexpr std::string_view usage =
     "    \tconfig file (default \"tolvane.yml\")\n"
     "  -h\toutput help\n";
 
-constexpr std::string_view helpText =
-    "tolvane [options]\n"
-    "\n"
-    "A Marrowgate inspired political compass generator with SVG output.\n"
-    "\n"
-    "Options:\n"
-    "  -h    output help\n";
-
 // No configuration is there to read: none of these may look for it.
 TEST_F(Binary, HelpAndUsageGoToTheirStreamsWithTheirStatus) {
   struct Case {
@@ -197,8 +182,8 @@ TEST_F(Binary, HelpAndUsageGoToTheirStreamsWithTheirStatus) {
   };
   const std::string usageText(usage);
   const Case cases[] = {
-      {{"-h"}, 0, std::string(helpText), ""},
-      {{"--h=true", "-c", "missing.yml"}, 0, std::string(helpText), ""},
+      {{"-h"}, 0, std::string(tolvane::helpText), ""},
+      {{"--h=true", "-c", "missing.yml"}, 0, std::string(tolvane::helpText), ""},
       {{"-help"}, 0, "", usageText},
       {{"--help"}, 0, "", usageText},
       {{"-h", "-help"}, 0, "", usageText},

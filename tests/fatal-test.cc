@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "io/descriptor.h"
+#include "tests/process-support.h"
 #include "tolvane/errno_text.h"
 #include "tolvane/fatal.h"
 
@@ -89,35 +89,18 @@ TEST(FatalLine, ManyPiecesInOrder) {
   EXPECT_EQ(fatalLine(timeOf(2000, 1, 2, 3, 4, 5), pieces), "2000/01/02 03:04:05 " + joined + "\n");
 }
 
-// The number of write(2) and writev(2) calls that this process has made so far, or -1.
-long writeCalls() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  long value = 0;
-  while (io >> key >> value) {
-    if (key == "syscw:") return value;
-  }
-  return -1;
-}
-
 TEST(FatalLine, OneGatheredWriteHoldsALargeMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer runtime makes write calls of its own";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "the sanitizer runtime makes write calls of its own";
-#endif
-#endif
-  if (writeCalls() < 0) GTEST_SKIP() << "no write counts here";
+  if (process::sanitized()) GTEST_SKIP() << "the sanitizer runtime makes write calls of its own";
+  if (process::writeCalls() < 0) GTEST_SKIP() << "no write counts here";
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   const std::string content(1 << 20, 'c');
   const std::vector<std::string_view> message = {"loadYAMLConfig: unable to unmarshal ", content,
                                                  ": yaml: input is too large"};
-  const long before = writeCalls();
+  const long before = process::writeCalls();
   EXPECT_EQ(writeFatalLine(Descriptor::borrow(fileno(file)), timeOf(2000, 1, 2, 3, 4, 5), message),
             0);
-  EXPECT_EQ(writeCalls() - before, 1);
+  EXPECT_EQ(process::writeCalls() - before, 1);
   std::fseek(file, 0, SEEK_END);
   EXPECT_EQ(std::ftell(file), static_cast<long>(20 + 36 + content.size() + 26 + 1));
   std::fclose(file);

@@ -20,18 +20,12 @@ std::string decodeMessage(const std::string& content, config& cfg) {
   return decodeConfig(content, cfg).value_or("");
 }
 
-TEST(Hostile, NestingUpToTheLimitParsesAndBeyondStops) {
+// The reader's own tests stop nesting past its limit; a tree at the limit
+// comes through to the decoder, which reports what its root is.
+TEST(Hostile, NestingAtTheLimitReachesTheDecoder) {
   config cfg;
   EXPECT_EQ(decodeMessage(repeat("[", 10000) + repeat("]", 10000), cfg),
             "yaml: unmarshal errors:\n  line 1: cannot unmarshal !!seq into tolvane::config");
-  EXPECT_EQ(decodeMessage(repeat("[", 10001) + repeat("]", 10001), cfg),
-            "yaml: exceeded max depth of 10000");
-  EXPECT_EQ(decodeMessage(repeat("{a: ", 10001) + repeat("}", 10001), cfg),
-            "yaml: exceeded max depth of 10000");
-  // One more space each line: the 10001st sequence starts on line 10001.
-  std::string block;
-  for (std::size_t level = 0; level < 10001; ++level) block += std::string(level, ' ') + "-\n";
-  EXPECT_EQ(decodeMessage(block, cfg), "yaml: line 10001: exceeded max depth of 10000");
 }
 
 TEST(Hostile, MergesNestedOrChainedThroughAliasesDecode) {

@@ -16,6 +16,24 @@ namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
+template <class Value>
+struct ValueCase {
+  std::string_view text;
+  Value value;
+};
+
+// Each text has `reading`, and the result's `field` holds the case's value.
+template <class Value, std::size_t count>
+void expectReadings(const ValueCase<Value> (&cases)[count], Reading reading,
+                    Value Resolved::*field) {
+  for (const ValueCase<Value>& c : cases) {
+    SCOPED_TRACE(c.text);
+    const Resolved resolved = resolveScalar(c.text);
+    EXPECT_EQ(resolved.reading, reading);
+    EXPECT_EQ(resolved.*field, c.value);
+  }
+}
+
 TEST(ResolveScalar, FixedWordsMatchExactly) {
   struct Case {
     std::string_view text;
@@ -54,18 +72,11 @@ TEST(ResolveScalar, FixedWordsMatchExactly) {
 }
 
 TEST(ResolveScalar, InfinityAndNotANumberWords) {
-  for (const std::string_view text : {".inf", ".Inf", ".INF", "+.inf", "+.Inf", "+.INF"}) {
-    SCOPED_TRACE(text);
-    const Resolved resolved = resolveScalar(text);
-    EXPECT_EQ(resolved.reading, Reading::Float);
-    EXPECT_EQ(resolved.real, inf);
-  }
-  for (const std::string_view text : {"-.inf", "-.Inf", "-.INF"}) {
-    SCOPED_TRACE(text);
-    const Resolved resolved = resolveScalar(text);
-    EXPECT_EQ(resolved.reading, Reading::Float);
-    EXPECT_EQ(resolved.real, -inf);
-  }
+  const ValueCase<double> infinities[] = {
+      {".inf", inf},   {".Inf", inf},   {".INF", inf},   {"+.inf", inf},  {"+.Inf", inf},
+      {"+.INF", inf},  {"-.inf", -inf}, {"-.Inf", -inf}, {"-.INF", -inf},
+  };
+  expectReadings(infinities, Reading::Float, &Resolved::real);
   for (const std::string_view text : {".nan", ".NaN", ".NAN"}) {
     SCOPED_TRACE(text);
     const Resolved resolved = resolveScalar(text);
@@ -75,11 +86,7 @@ TEST(ResolveScalar, InfinityAndNotANumberWords) {
 }
 
 TEST(ResolveScalar, IntegerForms) {
-  struct Case {
-    std::string_view text;
-    std::int64_t value;
-  };
-  const Case cases[] = {
+  const ValueCase<std::int64_t> cases[] = {
       {"0", 0},          {"-0", 0},           {"+600", 600},      {"600", 600},
       {"-600", -600},    {"6_0_0", 600},      {"1_50", 150},      {"150_", 150},  
       {"-_1", -1},       {"0x96", 150},       {"0X96", 150},      {"0xfF", 255},
@@ -90,26 +97,18 @@ TEST(ResolveScalar, IntegerForms) {
       {"0x7FFF_FFFF_FFFF_FFFF", INT64_MAX},
       {"-0x8000000000000000", INT64_MIN},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const Resolved resolved = resolveScalar(c.text);
-    EXPECT_EQ(resolved.reading, Reading::Int);
-    EXPECT_EQ(resolved.integer, c.value);
-  }
+  expectReadings(cases, Reading::Int, &Resolved::integer);
 }
 
 TEST(ResolveScalar, IntegerRangeBoundaries) {
-  EXPECT_EQ(resolveScalar("9223372036854775807").reading, Reading::Int);
-  EXPECT_EQ(resolveScalar("9223372036854775807").integer, INT64_MAX);
-  EXPECT_EQ(resolveScalar("-9223372036854775808").reading, Reading::Int);
-  EXPECT_EQ(resolveScalar("-9223372036854775808").integer, INT64_MIN);
-
-  struct Case {
-    std::string_view text;
-    std::uint64_t value;
+  const ValueCase<std::int64_t> signedCases[] = {
+      {"9223372036854775807", INT64_MAX},
+      {"-9223372036854775808", INT64_MIN},
   };
+  expectReadings(signedCases, Reading::Int, &Resolved::integer);
+
   const std::string binaryBound = "0b1" + std::string(63, '0');
-  const Case unsignedCases[] = {
+  const ValueCase<std::uint64_t> unsignedCases[] = {
       {"9223372036854775808", std::uint64_t{1} << 63},
       {"18446744073709551615", UINT64_MAX},
       {"+18446744073709551615", UINT64_MAX},
@@ -117,40 +116,22 @@ TEST(ResolveScalar, IntegerRangeBoundaries) {
       {"0xFFFFFFFFFFFFFFFF", UINT64_MAX},
       {binaryBound, std::uint64_t{1} << 63},
   };
-  for (const Case& c : unsignedCases) {
-    SCOPED_TRACE(c.text);
-    const Resolved resolved = resolveScalar(c.text);
-    EXPECT_EQ(resolved.reading, Reading::Uint);
-    EXPECT_EQ(resolved.unsignedInteger, c.value);
-  }
+  expectReadings(unsignedCases, Reading::Uint, &Resolved::unsignedInteger);
 
   // Out of both ranges, decimal digits go on to the float reading.
-  struct FloatCase {
-    std::string_view text;
-    double value;
-  };
-  const FloatCase floatCases[] = {
+  const ValueCase<double> floatCases[] = {
       {"18446744073709551616", 18446744073709551616.0},
       {"-9223372036854775809", -9223372036854775809.0},
       {"99999999999999999999", 99999999999999999999.0},
   };
-  for (const FloatCase& c : floatCases) {
-    SCOPED_TRACE(c.text);
-    const Resolved resolved = resolveScalar(c.text);
-    EXPECT_EQ(resolved.reading, Reading::Float);
-    EXPECT_EQ(resolved.real, c.value);
-  }
+  expectReadings(floatCases, Reading::Float, &Resolved::real);
   // Prefixed forms out of range have no float reading.
   EXPECT_EQ(resolveScalar("0x1_0000_0000_0000_0000").reading, Reading::Str);
   EXPECT_EQ(resolveScalar("-0x8000000000000001").reading, Reading::Str);
 }
 
 TEST(ResolveScalar, FloatForms) {
-  struct Case {
-    std::string_view text;
-    double value;
-  };
-  const Case cases[] = {
+  const ValueCase<double> cases[] = {
       {"019", 19.0},    {"08", 8.0},       {"-09", -9.0},      {"150.9", 150.9},
       {"1e3", 1000.0},  {"1E3", 1000.0},   {"1e+3", 1000.0},   {"25e-1", 2.5},
       {"-0.5", -0.5},   {".5", 0.5},       {"+.5", 0.5},       {"-.5", -0.5},
@@ -158,12 +139,7 @@ TEST(ResolveScalar, FloatForms) {
       {"1.5_0", 1.5},   {"._5", 0.5},      {"0.", 0.0},        {"1.e2", 100.0},
       {".5e1", 5.0},    {"1e0_1", 10.0},   {"1.7976931348623157e308", 1.7976931348623157e308},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const Resolved resolved = resolveScalar(c.text);
-    EXPECT_EQ(resolved.reading, Reading::Float);
-    EXPECT_EQ(resolved.real, c.value);
-  }
+  expectReadings(cases, Reading::Float, &Resolved::real);
 }
 
 TEST(ResolveScalar, FloatsTooSmallReadAsTinyValues) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/yaml-reader-support.h"
 #include "yaml/parse.h"
 #include "yaml/syntax_error.h"
 #include "yaml/tree.h"
@@ -15,23 +16,8 @@
 namespace yaml {
 namespace {
 
-// The parse's message, or "" when it succeeded.
-std::string parseMessage(std::string_view content) {
-  Tree tree;
-  return parseFirstDocument(content, tree).value_or("");
-}
-
-struct MessageCase {
-  std::string content;
-  std::string_view message;  // "" for a parse that succeeds
-};
-
-void expectMessages(const std::vector<MessageCase>& cases) {
-  for (const MessageCase& c : cases) {
-    SCOPED_TRACE(c.content.substr(0, 40));
-    EXPECT_EQ(parseMessage(c.content), c.message);
-  }
-}
+using support::expectMessages;
+using support::readMessage;
 
 // One line per node: kind, line, then what the node carries. Lets two trees,
 // or a tree and its expected shape, be compared as text.
@@ -163,19 +149,19 @@ TEST(YamlParseReadWindow, EncodingErrorsAreMetOneWindowAtATime) {
   // Bytes 0 to 511 are decoded together, before the scanner meets the syntax error.
   std::string within = error + comment + std::string(511 - error.size() - 1, 'x') + "\xff";
   ASSERT_EQ(within.size(), 512u);
-  EXPECT_EQ(parseMessage(within), "yaml: invalid leading UTF-8 octet");
+  EXPECT_EQ(readMessage(within), "yaml: invalid leading UTF-8 octet");
   std::string beyond = error + comment + std::string(512 - error.size() - 1, 'x') + "\xff";
   ASSERT_EQ(beyond.size(), 513u);
-  EXPECT_EQ(parseMessage(beyond), "yaml: mapping values are not allowed in this context");
-  EXPECT_EQ(parseMessage(error + comment + std::string(5000, 'x') + "\xff"),
+  EXPECT_EQ(readMessage(beyond), "yaml: mapping values are not allowed in this context");
+  EXPECT_EQ(readMessage(error + comment + std::string(5000, 'x') + "\xff"),
             "yaml: mapping values are not allowed in this context");
 
   // An unclosed "[" is noticed only at the end of the stream, so the scanner reads everything.
   std::string unclosed = "[\n";
   for (int i = 0; i < 100; ++i) unclosed.append("# ").append(48, 'x') += '\n';
   ASSERT_GT(unclosed.size(), 5000u);
-  EXPECT_EQ(parseMessage(unclosed + "\xff"), "yaml: invalid leading UTF-8 octet");
-  EXPECT_EQ(parseMessage(unclosed + "a\xc3("), "yaml: invalid trailing UTF-8 octet");
+  EXPECT_EQ(readMessage(unclosed + "\xff"), "yaml: invalid leading UTF-8 octet");
+  EXPECT_EQ(readMessage(unclosed + "a\xc3("), "yaml: invalid trailing UTF-8 octet");
 }
 
 std::string utf16(std::string_view ascii, bool littleEndian) {
@@ -205,17 +191,22 @@ TEST(YamlParseEncoding, ByteOrderMarksGiveTheSameTree) {
   ASSERT_EQ(parseFirstDocument(std::string_view("\xff\xfe" "a\0:\0 \0\xe9\0=\xd8\0\xde", 14), tree),
             std::nullopt);
   EXPECT_EQ(tree.text(tree.node(3)), "\xc3\xa9\xf0\x9f\x98\x80");
-  EXPECT_EQ(parseMessage(std::string_view("\xff\xfe" "a\0:\0 \0\0\xde", 10)),
+  EXPECT_EQ(readMessage(std::string_view("\xff\xfe" "a\0:\0 \0\0\xde", 10)),
             "yaml: unexpected low surrogate area");
-  EXPECT_EQ(parseMessage(std::string_view("\xff\xfe" "a\0:", 5)), "yaml: incomplete UTF-16 character");
+  EXPECT_EQ(readMessage(std::string_view("\xff\xfe" "a\0:", 5)), "yaml: incomplete UTF-16 character");
 }
 
 TEST(YamlParseDepth, FlowNestingLimit) {
   const std::size_t limit = 10000;
-  EXPECT_EQ(parseMessage(std::string(limit, '[') + std::string(limit, ']')), "");
+  std::string mappings;
+  for (std::size_t level = 0; level <= limit; ++level) mappings += "{a: ";
+  mappings.append(limit + 1, '}');
   // All on the first line: no line part.
-  EXPECT_EQ(parseMessage(std::string(limit + 1, '[') + std::string(limit + 1, ']')),
-            "yaml: exceeded max depth of 10000");
+  expectMessages({
+      {std::string(limit, '[') + std::string(limit, ']'), ""},
+      {std::string(limit + 1, '[') + std::string(limit + 1, ']'), "yaml: exceeded max depth of 10000"},
+      {mappings, "yaml: exceeded max depth of 10000"},
+  });
 }
 
 // Flow collections and block indentation levels are limited each on its own.
@@ -226,12 +217,12 @@ TEST(YamlParseDepth, FlowAndBlockLevelsCountApart) {
     for (std::size_t level = 0; level < depth; ++level) text += "- ";
     return text;
   };
-  EXPECT_EQ(parseMessage(block(10000) + "x\n"), "");
-  EXPECT_EQ(parseMessage(block(10001) + "x\n"), "yaml: exceeded max depth of 10000");
-  EXPECT_EQ(parseMessage("a: " + flow(10000) + "\n"), "");
-  EXPECT_EQ(parseMessage("- " + flow(10000) + "\n"), "");
-  EXPECT_EQ(parseMessage(block(6000) + flow(5000) + "\n"), "");
-  EXPECT_EQ(parseMessage("a: " + flow(10001) + "\n"), "yaml: exceeded max depth of 10000");
+  EXPECT_EQ(readMessage(block(10000) + "x\n"), "");
+  EXPECT_EQ(readMessage(block(10001) + "x\n"), "yaml: exceeded max depth of 10000");
+  EXPECT_EQ(readMessage("a: " + flow(10000) + "\n"), "");
+  EXPECT_EQ(readMessage("- " + flow(10000) + "\n"), "");
+  EXPECT_EQ(readMessage(block(6000) + flow(5000) + "\n"), "");
+  EXPECT_EQ(readMessage("a: " + flow(10001) + "\n"), "yaml: exceeded max depth of 10000");
 }
 
 // A list written at its key's own column ("k:\n- a") adds a collection but no
@@ -248,8 +239,8 @@ TEST(YamlParseDepth, IndentlessListsAddNoLevel) {
     }
     return text;
   };
-  EXPECT_EQ(parseMessage(nested(10)), "");  // 10000 levels, 10009 collections
-  EXPECT_EQ(parseMessage(nested(11)), "yaml: line 11: exceeded max depth of 10000");
+  EXPECT_EQ(readMessage(nested(10)), "");  // 10000 levels, 10009 collections
+  EXPECT_EQ(readMessage(nested(11)), "yaml: line 11: exceeded max depth of 10000");
 }
 
 TEST(YamlParseDepth, BlockNestingLimit) {
@@ -263,9 +254,9 @@ TEST(YamlParseDepth, BlockNestingLimit) {
     }
     return text;
   };
-  EXPECT_EQ(parseMessage(nested(10000)), "");
+  EXPECT_EQ(readMessage(nested(10000)), "");
   // Noticed at the last "-", on line 10001.
-  EXPECT_EQ(parseMessage(nested(10001)), "yaml: line 10001: exceeded max depth of 10000");
+  EXPECT_EQ(readMessage(nested(10001)), "yaml: line 10001: exceeded max depth of 10000");
 }
 
 TEST(YamlParseTree, NodesInDocumentOrderWithLinesStylesAndTags) {

@@ -33,7 +33,7 @@ set(tolvane_copyright ${PROJECT_BINARY_DIR}/debian/copyright)
 tolvane_write_if_changed(${tolvane_copyright} "\
 Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${PROJECT_NAME}
-Upstream-Contact: ${TOLVANE_PACKAGE_CONTACT}
+Upstream-Contact: ${TOLVANE_MAINTAINER}
 Source: ${TOLVANE_HOMEPAGE}
 
 Files: *
@@ -58,7 +58,7 @@ foreach(line IN LISTS changelog_lines)
     endif()
     string(APPEND changelog_debian "${trailer}"
       "${PROJECT_NAME} (${version}-${tolvane_debian_revision}) unstable; urgency=medium\n\n")
-    set(trailer "\n -- ${TOLVANE_PACKAGE_CONTACT}  ${date}\n\n")
+    set(trailer "\n -- ${TOLVANE_MAINTAINER}  ${date}\n\n")
   elseif(newest STREQUAL "" OR line STREQUAL "")
     # The file's opening words, and the empty lines between entries and items.
   elseif(line MATCHES "^  +[^ ]")

@@ -1,7 +1,7 @@
 # Installation layout and the Debian package.
 include(GNUInstallDirs)
 
-set(TOLVANE_PACKAGE_CONTACT "The tolvane developers <tolvane@example.org>" CACHE STRING
+set(TOLVANE_MAINTAINER "The tolvane developers <tolvane@example.org>" CACHE STRING
   "Maintainer field of the Debian package, and the signer of its changelog")
 set(TOLVANE_HOMEPAGE "https://tolvane.example.org/" CACHE STRING
   "Homepage field of the Debian package, and the source named in its copyright file")
@@ -49,7 +49,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "political compass generator with SVG outp
 set(CPACK_PACKAGE_DESCRIPTION "tolvane reads a small YAML file with a canvas size, four axis labels
 and named points, and writes the political compass they describe as an
 SVG document to standard output.")
-set(CPACK_PACKAGE_CONTACT ${TOLVANE_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_CONTACT ${TOLVANE_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TOLVANE_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${tolvane_debian_revision})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -44,7 +44,7 @@ check_install() {
     # Any output on standard error is a warning from man, groff or the macros.
     MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/tolvane.1" > "$tmp/man.txt" 2> "$tmp/man.err" || fail "man status $?"
     [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err"; fail "man page renders with warnings"; }
-    for section in NAME SYNOPSIS DESCRIPTION OPTIONS CONFIGURATION "EXIT STATUS" DIAGNOSTICS EXAMPLES; do
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS CONFIGURATION "EXIT STATUS" DIAGNOSTICS TROUBLESHOOTING EXAMPLES; do
       grep -q "^$section\$" "$tmp/man.txt" || fail "man page has no $section section"
     done
   else

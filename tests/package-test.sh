@@ -1,10 +1,12 @@
 #!/bin/sh
 # Checks what `cmake --install` lays out, what the Debian package from cpack holds,
 # and that lintian finds nothing to say of that package.
-# Usage: package-test.sh install|deb|lintian BUILD_DIR SOURCE_DIR [HARDENED]
-#   (status 77: tools missing, or for lintian a build without hardening: skipped)
+# Usage: package-test.sh install|deb|lintian BUILD_DIR SOURCE_DIR [WHY LINTIAN IS SKIPPED]
+#   (status 77: tools missing, or a reason given why lintian does not apply: skipped)
 set -eu
-mode=$1 build=$2 source=$3 hardened=${4:-OFF}
+mode=$1 build=$2 source=$3
+shift 3
+lintian_skip="$*"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-package.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -101,10 +103,7 @@ check_deb() {
 # lintian's every hint, pedantic and informational ones included, is a failure.
 check_lintian() {
   command -v lintian > /dev/null || { echo "skipped: lintian not installed (Debian package lintian)"; exit 77; }
-  if [ "$hardened" != ON ]; then
-    echo "skipped: a build without Debian's hardening (sanitizers, fuzzing or no optimisation) is not for packaging"
-    exit 77
-  fi
+  [ -z "$lintian_skip" ] || { echo "skipped: $lintian_skip"; exit 77; }
   build_deb || return
   # As root lintian warns about it on standard error; only what it prints on standard output are hints.
   lintian -I --pedantic "$deb" > "$tmp/hints" 2> "$tmp/lintian.err" || fail "lintian status $?: $(cat "$tmp/lintian.err")"
@@ -115,7 +114,7 @@ case $mode in
   install) check_install ;;
   deb) check_deb ;;
   lintian) check_lintian ;;
-  *) echo "usage: $0 install|deb|lintian BUILD_DIR SOURCE_DIR [HARDENED]"; exit 2 ;;
+  *) echo "usage: $0 install|deb|lintian BUILD_DIR SOURCE_DIR [WHY LINTIAN IS SKIPPED]"; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || exit 1
 echo "$mode: ok"

@@ -5,7 +5,7 @@ set(TOLVANE_MAINTAINER "The tolvane developers <tolvane@example.org>" CACHE STRI
   "Maintainer field of the Debian package, and the signer of its changelog")
 set(TOLVANE_HOMEPAGE "https://tolvane.example.org/" CACHE STRING
   "Homepage field of the Debian package, and the source named in its copyright file")
-# The packaging revision of this version: the package is 0.1.0-1 for tolvane 0.1.0.
+# The Debian revision of the package: it is VERSION-1, the first packaging of VERSION.
 set(tolvane_debian_revision 1)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-docs.cmake)
 

@@ -1,8 +1,12 @@
 #!/bin/sh
-# Checks what `cmake --install` lays out and what the Debian package from cpack holds.
-# Usage: package-test.sh install|deb BUILD_DIR SOURCE_DIR   (status 77: tools missing, skipped)
+# Checks what `cmake --install` lays out, what the Debian package from cpack holds,
+# and that lintian finds nothing to say of that package.
+# Usage: package-test.sh install|deb|lintian BUILD_DIR SOURCE_DIR [WHY LINTIAN IS SKIPPED]
+#   (status 77: tools missing, or a reason given why lintian does not apply: skipped)
 set -eu
 mode=$1 build=$2 source=$3
+shift 3
+lintian_skip="$*"
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-package.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 failures=0
@@ -20,7 +24,12 @@ expected_files() {
 check_install() {
   prefix=$tmp/prefix
   cmake --install "$build" --prefix "$prefix" > "$tmp/log" 2>&1 || { cat "$tmp/log"; fail "cmake --install"; return; }
-  { expected_files "$prefix"; echo "$prefix/share/man/man1/tolvane.1"; } | sort > "$tmp/want"
+  {
+    expected_files "$prefix"
+    echo "$prefix/share/man/man1/tolvane.1"
+    echo "$prefix/share/doc/tolvane/LICENSE"
+    echo "$prefix/share/doc/tolvane/CHANGELOG"
+  } | sort > "$tmp/want"
   find "$prefix" -type f | sort > "$tmp/got"
   diff -u "$tmp/want" "$tmp/got" || fail "installed files differ from the expected layout"
   [ -x "$prefix/bin/tolvane" ] || fail "installed binary is not executable"
@@ -37,7 +46,7 @@ check_install() {
     # Any output on standard error is a warning from man, groff or the macros.
     MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/tolvane.1" > "$tmp/man.txt" 2> "$tmp/man.err" || fail "man status $?"
     [ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err"; fail "man page renders with warnings"; }
-    for section in NAME SYNOPSIS DESCRIPTION OPTIONS CONFIGURATION "EXIT STATUS" DIAGNOSTICS EXAMPLES; do
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS CONFIGURATION "EXIT STATUS" DIAGNOSTICS TROUBLESHOOTING EXAMPLES; do
       grep -q "^$section\$" "$tmp/man.txt" || fail "man page has no $section section"
     done
   else
@@ -45,18 +54,27 @@ check_install() {
   fi
 }
 
-check_deb() {
+# Builds the package into $tmp/out and sets deb to its path; returns non-zero on a failure.
+build_deb() {
   for tool in cpack dpkg-deb dpkg-shlibdeps; do
     command -v "$tool" > /dev/null || { echo "skipped: $tool not installed (Debian packages cmake, dpkg-dev)"; exit 77; }
   done
-  (cd "$build" && cpack -G DEB -B "$tmp/out") > "$tmp/log" 2>&1 || { cat "$tmp/log"; fail "cpack -G DEB"; return; }
+  (cd "$build" && cpack -G DEB -B "$tmp/out") > "$tmp/log" 2>&1 || { cat "$tmp/log"; fail "cpack -G DEB"; return 1; }
   set -- "$tmp"/out/*.deb
   if [ $# -ne 1 ] || [ ! -f "$1" ]; then
-    cat "$tmp/log"; fail "expected one .deb, found: $*"; return
+    cat "$tmp/log"; fail "expected one .deb, found: $*"; return 1
   fi
   deb=$1
+}
 
-  { expected_files ./usr; echo ./usr/share/man/man1/tolvane.1.gz; } | sort > "$tmp/want"
+check_deb() {
+  build_deb || return
+  {
+    expected_files ./usr
+    echo ./usr/share/man/man1/tolvane.1.gz
+    for doc in copyright changelog.gz changelog.Debian.gz; do echo "./usr/share/doc/tolvane/$doc"; done
+    echo ./usr/share/lintian/overrides/tolvane
+  } | sort > "$tmp/want"
   dpkg-deb -c "$deb" > "$tmp/listing"
   awk '$1 !~ /^d/ { print $6 }' "$tmp/listing" | sort > "$tmp/got"
   diff -u "$tmp/want" "$tmp/got" || fail "package files differ from the expected layout"
@@ -75,12 +93,28 @@ check_deb() {
   # The YAML reader is our own: libyaml serves the tests only.
   case "$depends" in *libyaml*) fail "Depends names libyaml: $depends" ;; esac
   echo "package $(basename "$deb"): Depends: $depends"
+
+  # The changelog's newest entry must be the version the package carries.
+  dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/tolvane/changelog.Debian.gz | gzip -dc > "$tmp/changelog"
+  logged=$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)
+  [ "$logged" = "$(dpkg-deb -f "$deb" Version)" ] || fail "changelog.Debian's newest entry is $logged, the package $(dpkg-deb -f "$deb" Version)"
+}
+
+# lintian's every hint, pedantic and informational ones included, is a failure.
+check_lintian() {
+  command -v lintian > /dev/null || { echo "skipped: lintian not installed (Debian package lintian)"; exit 77; }
+  [ -z "$lintian_skip" ] || { echo "skipped: $lintian_skip"; exit 77; }
+  build_deb || return
+  # As root lintian warns about it on standard error; only what it prints on standard output are hints.
+  lintian -I --pedantic "$deb" > "$tmp/hints" 2> "$tmp/lintian.err" || fail "lintian status $?: $(cat "$tmp/lintian.err")"
+  [ ! -s "$tmp/hints" ] || { cat "$tmp/hints"; fail "lintian has hints on $(basename "$deb")"; }
 }
 
 case $mode in
   install) check_install ;;
   deb) check_deb ;;
-  *) echo "usage: $0 install|deb BUILD_DIR SOURCE_DIR"; exit 2 ;;
+  lintian) check_lintian ;;
+  *) echo "usage: $0 install|deb|lintian BUILD_DIR SOURCE_DIR [WHY LINTIAN IS SKIPPED]"; exit 2 ;;
 esac
 [ "$failures" -eq 0 ] || exit 1
 echo "$mode: ok"

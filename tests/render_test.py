@@ -36,7 +36,7 @@ PACKAGE_OF = {"xmllint": "libxml2-utils", "rsvg-convert": "librsvg2-bin", "chrom
 def skip_unless(*tools):
     missing = [t for t in tools if shutil.which(t) is None]
     if missing:
-        print("skipped: %s not installed (Debian packages %s; scripts/bootstrap installs them)"
+        print("skipped: %s not installed (Debian packages %s; scripts/test installs them)"
               % (", ".join(missing), " ".join(PACKAGE_OF[t] for t in missing)))
         sys.exit(SKIP)
 

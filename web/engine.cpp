@@ -1,4 +1,4 @@
-// The page's engine: one run of the program on a configuration's bytes, with its status and both outputs kept for the page.
+// The page's engine: the program run on a configuration's bytes, its status and outputs kept for the page.
 #include <emscripten/emscripten.h>
 
 #include <cstddef>

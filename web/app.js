@@ -16,6 +16,9 @@ const picker = document.getElementById("example");
 const beyond = document.getElementById("beyond");
 const downloadButton = document.getElementById("download");
 const copyButton = document.getElementById("copy");
+const timing = document.getElementById("timing");
+const wholeBox = document.getElementById("whole");
+const wholeMessage = document.getElementById("whole-message");
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -65,24 +68,22 @@ function syncScroll() {
 function showMessage(stderr, content) {
   // The last good document stays in view, dimmed, until the configuration is whole again.
   preview.classList.add("stale");
+  timing.textContent = "";
   const message = readerMessage(stderr, content).trimEnd();
   const lines = namedLines(message);
+  wholeMessage.textContent = decoder.decode(stderr);
+  wholeBox.hidden = false;
+  drawGutter(lines);
+  // The live region speaks when the message changes, not on every keystroke.
+  if (statusBox.className === "status error" && statusBox.dataset.message === message) return;
   statusBox.className = "status error";
-  statusBox.replaceChildren();
+  statusBox.dataset.message = message;
   const title = document.createElement("p");
   title.className = "title";
   title.textContent = lines.length ? `Error on line ${lines.join(", ")}` : "Error";
   const text = document.createElement("pre");
-  text.className = "message";
   text.textContent = message;
-  const details = document.createElement("details");
-  const summary = document.createElement("summary");
-  summary.textContent = "The whole message, as the program prints it";
-  const whole = document.createElement("pre");
-  whole.textContent = decoder.decode(stderr);
-  details.append(summary, whole);
-  statusBox.append(title, text, details);
-  drawGutter(lines);
+  statusBox.replaceChildren(title, text);
 }
 
 function showDocument(stdout, took) {
@@ -100,8 +101,12 @@ function showDocument(stdout, took) {
     fitBeyond();
   }
   preview.classList.remove("stale");
-  statusBox.className = "status ok";
-  statusBox.textContent = `Rendered in ${took.toFixed(1)} ms.`;
+  timing.textContent = `drawn in ${took.toFixed(1)} ms`;
+  wholeBox.hidden = true;
+  if (statusBox.className !== "status ok") {
+    statusBox.className = "status ok";
+    statusBox.textContent = "The configuration is valid; the preview shows its document.";
+  }
   drawGutter([]);
 }
 

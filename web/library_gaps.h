@@ -24,20 +24,21 @@ unique_ptr<T> make_unique_for_overwrite(size_t size) {
 }  // namespace std
 #endif
 
-#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
-
-#include <cerrno>
+#if defined(_LIBCPP_VERSION) && (!defined(__cpp_lib_to_chars) || _LIBCPP_VERSION < 14000)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#endif
 
 namespace std {
 
+#if defined(_LIBCPP_VERSION) && !defined(__cpp_lib_to_chars)
 // A plain decimal (the reader has checked its form): strtod rounds correctly;
 // only a value beyond the largest double is out of range, as in the library
-// this stands in for, while one below the smallest comes out as zero.
+// this stands in for, while one below the smallest comes out as zero, there
+// by the reader's own rule.
 inline from_chars_result from_chars(const char* first, const char* last, double& value) {
   const std::string text(first, last);
   char* stop = nullptr;
@@ -48,23 +49,22 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
   value = parsed;
   return {end, errc{}};
 }
+#endif
 
-// The shortest scientific form that reads back as `value`: the fewest digits
-// that round-trip, each count rounded correctly by printf.
-inline to_chars_result to_chars(char* first, char* last, double value, chars_format format) {
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+// The shortest scientific form, the one form the program asks for: the fewest
+// digits that read back as `value`, each count rounded correctly by printf.
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format) {
   char text[40];
-  int length = std::snprintf(text, sizeof text, "%e", value);
-  if (format == chars_format::scientific && std::isfinite(value)) {
-    for (int precision = 0; precision <= 16; ++precision) {
-      length = std::snprintf(text, sizeof text, "%.*e", precision, value);
-      if (std::strtod(text, nullptr) == value) break;
-    }
+  int length = 0;
+  for (int precision = 0; precision <= 16; ++precision) {
+    length = std::snprintf(text, sizeof text, "%.*e", precision, value);
+    if (!std::isfinite(value) || std::strtod(text, nullptr) == value) break;
   }
   if (length < 0 || length > last - first) return {last, errc::value_too_large};
   for (int i = 0; i < length; ++i) first[i] = text[i];
   return {first + length, errc{}};
 }
+#endif
 
 }  // namespace std
-
-#endif

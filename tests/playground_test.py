@@ -55,7 +55,11 @@ def single_file_cases(cases):
 
 def sample_mutations(conformance, known_file):
     """Every n-th generated case whose outcome the program agrees with, MUTATION_SAMPLE in all."""
-    with open(os.path.join(conformance, "mutations.json")) as f:
+    path = os.path.join(conformance, "mutations.json")
+    if not os.path.exists(path):
+        print("no generated cases at %s: the end-to-end cases only" % path)
+        return []
+    with open(path) as f:
         cases = single_file_cases(json.load(f))
     with open(known_file) as f:
         known = {line.strip() for line in f if line.strip() and not line.startswith("#")}
@@ -161,9 +165,10 @@ class Browser:
         self.resize(session, size)
         self.send("Page.enable", session)
         self.send("Page.navigate", session, url=url)
-        while not (lambda m: m.get("sessionId") == session and m.get("method") == "Page.loadEventFired")(self._message()):
-            pass
-        return session
+        while True:
+            event = self._message()
+            if event.get("sessionId") == session and event.get("method") == "Page.loadEventFired":
+                return session
 
     def resize(self, session, size):
         self.send("Emulation.setDeviceMetricsOverride", session, width=size[0], height=size[1],

@@ -239,6 +239,17 @@ def rsvg_main(binary, examples, cases_path=None):
 
 # --- Headless Chromium on one labelled example.
 
+def chromium_command(tmp, *arguments):
+    """Headless Chromium with a fresh profile in tmp, quiet on the network, then the arguments."""
+    command = ["chromium", "--headless", "--disable-gpu", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update", "--disable-sync",
+               "--disable-quic", "--hide-scrollbars", "--user-data-dir=" + os.path.join(tmp, "profile")]
+    # Chromium's sandbox refuses to start as root; everywhere else it stays on.
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")
+    return command + list(arguments)
+
+
 def chromium_main(binary, config):
     skip_unless("chromium")
     doc = run_tolvane(binary, config)
@@ -247,14 +258,8 @@ def chromium_main(binary, config):
         svg, shot = os.path.join(tmp, "chart.svg"), os.path.join(tmp, "shot.png")
         with open(svg, "wb") as f:
             f.write(doc)
-        command = ["chromium", "--headless", "--disable-gpu", "--no-first-run",
-                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                   "--disable-quic", "--hide-scrollbars", "--user-data-dir=" + os.path.join(tmp, "profile"),
-                   "--screenshot=" + shot, "--window-size=%d,%d" % (width, height)]
-        # Chromium's sandbox refuses to start as root; everywhere else it stays on.
-        if os.geteuid() == 0:
-            command.append("--no-sandbox")
-        command.append("file://" + svg)
+        command = chromium_command(tmp, "--screenshot=" + shot, "--window-size=%d,%d" % (width, height),
+                                   "file://" + svg)
         p = subprocess.run(command, capture_output=True, timeout=120)
         if p.returncode != 0 or not os.path.exists(shot):
             print("FAIL chromium status %d, no screenshot:\n%s" % (p.returncode, p.stderr.decode(errors="replace")[-2000:]))

@@ -1,11 +1,6 @@
 // The compass layout, with coordinate arithmetic that wraps as 64-bit two's complement.
 #include "tolvane/compass.h"
 
-#include <unistd.h>
-
-#include "svg/fd_sink.h"
-#include "tolvane/errno_text.h"
-
 namespace tolvane {
 namespace {
 
@@ -45,15 +40,6 @@ void writeCompass(svg::SvgWriter& writer, const config& cfg) {
 
   for (const Point& point : cfg.Points) writer.writeText(point.X, point.Y, point.Name, pointFontStyle);
   writer.closeSvg();
-}
-
-std::optional<Message> drawCompass(const config& cfg) {
-  svg::FdSink out(STDOUT_FILENO);
-  svg::SvgWriter writer(out);
-  writeCompass(writer, cfg);
-  if (!out.flush())
-    return "drawCompass: unable to write to standard output: " + errnoText(out.error());
-  return std::nullopt;
 }
 
 }  // namespace tolvane

@@ -2,13 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "svg/writer.h"
 #include "tolvane/config.h"
-#include "tolvane/message.h"
 
 namespace tolvane {
 
@@ -20,8 +17,5 @@ inline constexpr std::string_view pointFontStyle = "font-size: 11pt;font-style:i
 
 // Writes the whole document for `cfg` through `writer`.
 void writeCompass(svg::SvgWriter& writer, const config& cfg);
-
-// Draws the compass onto standard output; returns the message of a failed write.
-std::optional<Message> drawCompass(const config& cfg);
 
 }  // namespace tolvane

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/bytes.h"
 #include "tolvane/message.h"
 #include "yaml/limits.h"
 #include "yaml/text_store.h"
@@ -42,11 +43,20 @@ struct config {
 // returns the reader's message on failure.
 std::optional<std::string> decodeConfig(std::string_view content, config& out);
 
-// Resolves `configPath` (the value of -c), reads the file whole and decodes
-// it. On failure the record is all zero and the message names the failed
-// step. Reading stops once the content passes `limit` bytes; such content is
-// refused as the reader refuses content past its own limit, the default, with
-// the bytes read in the message.
+// Resolves `configPath` (the value of -c) and reads the file whole into
+// `content`. Reading stops once the content passes `limit` bytes, so that
+// unmarshalConfig refuses it with the bytes read. On failure the message
+// names the failed step.
+std::optional<Message> readYAMLConfig(const std::string& configPath, Bytes& content,
+                                      std::size_t limit = yaml::maxContentSize);
+
+// Decodes the file's `content` into `out` (left all zero on failure). Content
+// past `limit` bytes is refused as the reader refuses content past its own
+// limit, the default. The message on failure holds the content, taken over.
+std::optional<Message> unmarshalConfig(Bytes content, config& out,
+                                       std::size_t limit = yaml::maxContentSize);
+
+// readYAMLConfig, then unmarshalConfig; the record is all zero on failure.
 std::optional<Message> loadYAMLConfig(const std::string& configPath, config& out,
                                       std::size_t limit = yaml::maxContentSize);
 

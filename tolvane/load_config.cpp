@@ -19,15 +19,18 @@ std::optional<std::string> readFile(const std::string& path, Bytes& content, std
 
 }  // namespace
 
-std::optional<Message> loadYAMLConfig(const std::string& configPath, config& out,
+std::optional<Message> readYAMLConfig(const std::string& configPath, Bytes& content,
                                       std::size_t limit) {
-  out = config{};
   std::string path;
   if (auto error = absolutePath(configPath, path))
     return "loadYAMLConfig: unable to convert " + configPath + " to an absolute path: " + *error;
-  Bytes content;
   if (auto error = readFile(path, content, limit))
     return "loadYAMLConfig: unable to read " + configPath + ": " + *error;
+  return std::nullopt;
+}
+
+std::optional<Message> unmarshalConfig(Bytes content, config& out, std::size_t limit) {
+  out = config{};
   // Content past the limit is refused as the reader refuses it, without reading it all.
   std::optional<std::string> error = content.size() > limit
                                                ? std::string(yaml::inputTooLarge)
@@ -38,6 +41,14 @@ std::optional<Message> loadYAMLConfig(const std::string& configPath, config& out
   // The reader's message may repeat long texts of the file: it is moved, not copied.
   message.append(": ").appendPiece(std::move(*error));
   return message;
+}
+
+std::optional<Message> loadYAMLConfig(const std::string& configPath, config& out,
+                                      std::size_t limit) {
+  out = config{};
+  Bytes content;
+  if (auto error = readYAMLConfig(configPath, content, limit)) return error;
+  return unmarshalConfig(std::move(content), out, limit);
 }
 
 }  // namespace tolvane

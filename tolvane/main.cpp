@@ -5,14 +5,18 @@
 #include <new>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "io/bytes.h"
 #include "io/descriptor.h"
+#include "svg/fd_sink.h"
 #include "tolvane/cli.h"
-#include "tolvane/compass.h"
 #include "tolvane/config.h"
+#include "tolvane/errno_text.h"
 #include "tolvane/exit_status.h"
 #include "tolvane/fatal.h"
+#include "tolvane/render.h"
 
 namespace tolvane {
 namespace {
@@ -20,6 +24,15 @@ namespace {
 ExitStatus fail(const Message& message) {
   logFatal(message.pieces());
   return ExitStatus::failure;
+}
+
+// The document goes out through one buffer; a failed write shows only once it is flushed.
+ExitStatus draw(Bytes content) {
+  svg::FdSink out(STDOUT_FILENO);
+  if (auto error = renderConfig(std::move(content), out)) return fail(*error);
+  if (!out.flush())
+    return fail("drawCompass: unable to write to standard output: " + errnoText(out.error()));
+  return ExitStatus::success;
 }
 
 ExitStatus run(std::span<const std::string_view> arguments) {
@@ -33,10 +46,9 @@ ExitStatus run(std::span<const std::string_view> arguments) {
     if (auto error = printHelp()) return fail(*error);
     return ExitStatus::success;
   }
-  config cfg;
-  if (auto error = loadYAMLConfig(cli.options.configFlag, cfg)) return fail(*error);
-  if (auto error = drawCompass(cfg)) return fail(*error);
-  return ExitStatus::success;
+  Bytes content;
+  if (auto error = readYAMLConfig(cli.options.configFlag, content)) return fail(*error);
+  return draw(std::move(content));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace svg {
 FdSink::FdSink(int fd, std::size_t capacity)
     : out_(tolvane::Descriptor::borrow(fd)),
       capacity_(capacity),
-      buffer_(std::make_unique_for_overwrite<char[]>(capacity)) {}
+      buffer_(std::unique_ptr<char[]>(new char[capacity])) {}
 
 bool FdSink::write(std::string_view bytes) {
   if (error_ != 0) return false;

@@ -3,15 +3,36 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace svg {
+namespace {
+
+// The shortest round-trip digits in the form d[.ddd]e±XX. Where the C++
+// library lacks the floating-point to_chars (Emscripten's libc++ 13), printf
+// gives the same: the fewest digits that read back as `value`, each count
+// rounded correctly.
+const char* shortestScientific(char* first, char* last, double value) {
+#if defined(__cpp_lib_to_chars)
+  return std::to_chars(first, last, value, std::chars_format::scientific).ptr;
+#else
+  int length = 0;
+  for (int precision = 0; precision <= 16; ++precision) {
+    length = std::snprintf(first, static_cast<std::size_t>(last - first), "%.*e", precision, value);
+    if (!std::isfinite(value) || std::strtod(first, nullptr) == value) break;
+  }
+  return first + length;
+#endif
+}
+
+}  // namespace
 
 char* formatG(double value, char* out) {
   // Shortest round-trip digits in the form d[.ddd]e±XX; at most 24 characters.
   char sci[formatGCapacity];
-  const char* const end =
-      std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+  const char* const end = shortestScientific(sci, sci + sizeof sci, value);
   const char* p = sci;
   if (!std::isfinite(value)) {
     const auto size = static_cast<std::size_t>(end - p);

@@ -5,11 +5,32 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <system_error>
 
 namespace yaml {
 namespace {
+
+// A plain decimal, its form already checked. Where the C++ library lacks the
+// floating-point from_chars (Emscripten's libc++ 13), strtod reads it, also
+// rounding correctly; a value past the largest double is out of range there
+// too, and one below the smallest comes out as zero, as isTiny would have it.
+std::from_chars_result readDouble(const char* first, const char* last, double& value) {
+#if defined(__cpp_lib_to_chars)
+  return std::from_chars(first, last, value);
+#else
+  const std::string text(first, last);
+  char* stop = nullptr;
+  const double parsed = std::strtod(text.c_str(), &stop);
+  const char* const end = first + (stop - text.c_str());
+  if (end == first) return {first, std::errc::invalid_argument};
+  if (std::isinf(parsed)) return {end, std::errc::result_out_of_range};
+  value = parsed;
+  return {end, std::errc{}};
+#endif
+}
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -134,7 +155,7 @@ std::optional<double> readFloat(std::string_view text) {
   const char* const first = text.data() + (signedText && !negative ? 1 : 0);
   const char* const last = text.data() + text.size();
   double value = 0;
-  const std::from_chars_result result = std::from_chars(first, last, value);
+  const std::from_chars_result result = readDouble(first, last, value);
   if (result.ec == std::errc::result_out_of_range) {
     if (!isTiny(integerPart, fractionPart, exponent)) return std::nullopt;
     value = negative ? -0.0 : 0.0;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <string>
 
 #include "yaml/number.h"
 #include "yaml/timestamp.h"

@@ -40,7 +40,7 @@ bool Scanner::scanDirectiveName(const Mark& start, std::string_view& name) {
   }
   if (mark_.offset == from) return fail("could not find expected directive name", start);
   if (!isBlankZ()) return fail("found unexpected non-alphabetical character", start);
-  name = {text_ + from, mark_.offset - from};
+  name = std::string_view(text_ + from, static_cast<std::size_t>(mark_.offset - from));
   return true;
 }
 
@@ -95,7 +95,7 @@ bool Scanner::scanAnchor(TokenType type, Token& token) {
   token.type = type;
   token.start = start;
   token.end = mark_;
-  token.value = {text_ + from, mark_.offset - from};
+  token.value = std::string_view(text_ + from, static_cast<std::size_t>(mark_.offset - from));
   return true;
 }
 
@@ -149,7 +149,7 @@ bool Scanner::scanTagHandle(bool directive, const Mark& start, std::string_view&
   } else if (directive && mark_.offset - from != 1) {
     return fail("did not find expected '!'", start);
   }
-  handle = {text_ + from, mark_.offset - from};
+  handle = std::string_view(text_ + from, static_cast<std::size_t>(mark_.offset - from));
   return true;
 }
 

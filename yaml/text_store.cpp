@@ -9,13 +9,13 @@ std::string_view TextStore::keep(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > blockSize / 4) {
     // A long text gets a block of its own, so the current block's room stays usable.
-    auto& block = large_.emplace_back(std::make_unique_for_overwrite<char[]>(text.size()));
+    auto& block = large_.emplace_back(std::unique_ptr<char[]>(new char[text.size()]));
     std::memcpy(block.get(), text.data(), text.size());
     return {block.get(), text.size()};
   }
   // A store moved from has no blocks left, whatever room it counted.
   if (blocks_.empty() || blockSize - used_ < text.size()) {
-    blocks_.push_back(std::make_unique_for_overwrite<char[]>(blockSize));
+    blocks_.push_back(std::unique_ptr<char[]>(new char[blockSize]));
     used_ = 0;
   }
   char* out = blocks_.back().get() + used_;

@@ -237,18 +237,18 @@ inline Reading readOurs(const yaml::Input& input) {
   Reading reading;
   yaml::TextStore store;
   yaml::Parser parser(input, store);
-  yaml::Event event;
   for (;;) {
-    if (!parser.next(event)) {
+    const yaml::Event* event = parser.next();
+    if (!event) {
       reading.failed = true;
       reading.encodingFailure = parser.problem().kind == yaml::ProblemClass::Encoding;
       reading.problem = parser.problem().message();
       reading.lastOffset = parser.problem().mark.offset;
       return reading;
     }
-    reading.events.push_back(recordOf(event));
-    reading.lastOffset = event.start.offset;
-    if (endsReading(event.type)) return reading;
+    reading.events.push_back(recordOf(*event));
+    reading.lastOffset = event->start.offset;
+    if (endsReading(event->type)) return reading;
   }
 }
 
@@ -352,12 +352,53 @@ inline Finding compare(const yaml::Input& input, const Reading& ours, const Read
   return std::nullopt;
 }
 
+
+// Every event with all its marks, and the problem with its mark: what reading
+// lines at once must leave as reading them token by token.
+inline std::string exactReading(const yaml::Input& input, bool wholeLines) {
+  yaml::TextStore store;
+  yaml::Parser parser(input, store, wholeLines);
+  std::string out;
+  auto mark = [&](const yaml::Mark& m) {
+    out += ' ' + std::to_string(m.offset) + '/' + std::to_string(m.index) + '/' +
+           std::to_string(m.line) + '/' + std::to_string(m.column);
+  };
+  for (;;) {
+    const yaml::Event* event = parser.next();
+    if (!event) {
+      out += "problem " + parser.problem().message();
+      mark(parser.problem().mark);
+      return out;
+    }
+    out += std::to_string(static_cast<int>(event->type)) + ' ' + std::to_string(static_cast<int>(event->style)) +
+           (event->flow ? " flow" : "") + (event->tagged ? " tagged" : "");
+    mark(event->start);
+    mark(event->end);
+    for (std::string_view text : {event->anchor, event->tagPrefix, event->tagSuffix, event->value})
+      out.append(" |").append(text);
+    out += '\n';
+    if (endsReading(event->type)) return out;
+  }
+}
+
+inline Finding compareLineReading(const yaml::Input& input) {
+  const std::string lines = exactReading(input, true), tokens = exactReading(input, false);
+  if (lines == tokens) return std::nullopt;
+  std::size_t at = 0;
+  while (lines[at] == tokens[at]) ++at;
+  const std::size_t from = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
+  return "lines read at once part from token by token: " + lines.substr(from, 200) + " against " +
+         tokens.substr(from, 200);
+}
+
 }  // namespace detail
 
 // Raw bytes through our reader and through libyaml, compared event by event;
-// inputs of the classes in `apart` are left out.
+// inputs of the classes in `apart` are left out. Before that, our reader
+// against itself: lines read at once against token by token, on every input.
 inline Finding checkReaderDiff(std::string_view bytes) {
   const yaml::Input input = yaml::decodeInput(bytes);
+  if (Finding parted = detail::compareLineReading(input)) return parted;
   if (apart::deliberately(bytes, input.text)) return std::nullopt;
   return detail::compare(input, detail::readOurs(input), detail::readLibyaml(bytes));
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "yaml/parse.h"
+#include "yaml/resolve.h"
 #include "yaml/scalar.h"
 #include "yaml/tree.h"
 
@@ -53,6 +54,21 @@ bool sameKey(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i]) return false;
   return true;
+}
+
+// An integer field's value from a reading: an integer, or a float in range
+// truncated toward zero (2^63 is the first value out of range).
+bool readInt64(const Resolved& resolved, std::int64_t& out) {
+  if (resolved.reading == Reading::Int) {
+    out = resolved.integer;
+    return true;
+  }
+  constexpr double limit = 9223372036854775808.0;
+  if (resolved.reading == Reading::Float && resolved.real >= -limit && resolved.real < limit) {
+    out = static_cast<std::int64_t>(resolved.real);
+    return true;
+  }
+  return false;
 }
 
 // A collection being decoded, or the end of an alias's target.
@@ -97,6 +113,9 @@ class Decoder {
   // Moves a frame past its pending child once that is built; false while it is not.
   bool passPending(Frame& frame);
   bool beginMerge(std::uint32_t index, const Type& type, void* dest);
+  // Decodes a whole mapping of plain pairs in one go, where nothing in it
+  // can go wrong; false, with nothing decoded, otherwise.
+  bool plainRecord(std::uint32_t index, const Type& type, void* dest, bool& ok);
   bool scalar(std::uint32_t index, const Type& type, void* dest);
   // Stores a scalar's reading into `dest`, or records why it does not fit.
   bool assign(std::uint32_t index, const ScalarValue& scalarValue, const Type& type, void* dest);
@@ -272,6 +291,7 @@ bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
   switch (node.kind) {
     case NodeKind::Mapping:
       if (type.kind == TypeKind::Record) {
+        if (bool ok = true; plainRecord(index, type, dest, ok)) return ok;
         push(Frame::Kind::record, index, &type, dest).cursor = index + 1;
         return true;
       }
@@ -425,6 +445,76 @@ Step Decoder::stepRecordKey(Frame& frame) {
   return Step::progress;
 }
 
+// The common item of a list: a finished mapping of untagged scalars whose
+// keys are distinct fields and whose values fit them. Decoding it step by
+// step would visit the same nodes and assign the same values.
+bool Decoder::plainRecord(std::uint32_t index, const Type& type, void* dest, bool& ok) {
+  const std::uint32_t end = tree_.node(index).end;
+  if (end == 0 || (end - index) % 2 != 1) return false;
+  // Each value is read once, before anything is assigned; left uninitialised
+  // until then, as most of the room goes unused.
+  constexpr std::uint32_t most = 16;
+  const Field* fields[most];
+  std::int64_t numbers[most];
+  bool nulls[most];
+  if ((end - index - 1) / 2 > most) return false;
+  std::uint32_t seen = 0, count = 0;
+  for (std::uint32_t key = index + 1; key < end; key += 2) {
+    const Node& keyNode = tree_.node(key);
+    const Node& valueNode = tree_.node(key + 1);
+    if (keyNode.kind != NodeKind::Scalar || keyNode.tagged() || valueNode.kind != NodeKind::Scalar ||
+        valueNode.tagged())
+      return false;
+    const std::string_view name = tree_.text(keyNode);
+    if (keyNode.plain && resolvesToNull(name)) return false;
+    const Field* field = nullptr;
+    for (std::size_t i = 0; i < type.fields.size(); ++i) {
+      if (!sameKey(type.fields[i].key, name)) continue;
+      if (seen & (std::uint32_t{1} << i)) return false;
+      seen |= std::uint32_t{1} << i;
+      field = &type.fields[i];
+      break;
+    }
+    // An unknown key, a merge key among them, goes step by step.
+    if (!field) return false;
+    const std::string_view text = tree_.text(valueNode);
+    fields[count] = field;
+    if (field->type->kind == TypeKind::Text) {
+      nulls[count] = valueNode.plain && resolvesToNull(text);
+    } else if (field->type->kind == TypeKind::Int64) {
+      // A quoted value is text, which an integer does not take.
+      const Resolved resolved = valueNode.plain ? resolveScalar(text) : Resolved{};
+      nulls[count] = resolved.reading == Reading::Null;
+      if (!nulls[count] && !readInt64(resolved, numbers[count])) return false;
+    } else {
+      return false;
+    }
+    ++count;
+  }
+  // The same visits as step by step: each key and value, the mapping's own
+  // being made. Below 101 aliased nodes no count of visits can stop decoding.
+  ok = false;
+  if (aliasDepth_ == 0 && aliased_ <= 100) {
+    decoded_ += end - index - 1;
+  } else {
+    for (std::uint32_t node = index + 1; node < end; ++node)
+      if (!visit()) return true;
+  }
+  for (std::uint32_t i = 0; i < count; ++i) {
+    void* value = fields[i]->access(dest);
+    const Type& fieldType = *fields[i]->type;
+    const std::uint32_t valueIndex = index + 2 + 2 * i;
+    if (nulls[i])
+      fieldType.reset(value);
+    else if (fieldType.kind == TypeKind::Text)
+      *static_cast<std::string_view*>(value) = keepText(valueIndex, tree_.text(tree_.node(valueIndex)));
+    else
+      *static_cast<std::int64_t*>(value) = numbers[i];
+  }
+  ok = true;
+  return true;
+}
+
 bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
   const Node& node = tree_.node(index);
   if (node.kind != NodeKind::Sequence) {
@@ -444,8 +534,13 @@ bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
 bool Decoder::scalar(std::uint32_t index, const Type& type, void* dest) {
   const Node& node = tree_.node(index);
   if (!node.tagged()) {
-    // Only a plain scalar resolves; a quoted one is text.
+    // Only a plain scalar resolves; a quoted one is text. A text takes any
+    // reading but null as the text itself.
     const std::string_view text = tree_.text(node);
+    if (type.kind == TypeKind::Text && !(node.plain && resolvesToNull(text))) {
+      *static_cast<std::string_view*>(dest) = keepText(index, text);
+      return true;
+    }
     return assign(index, {node.plain ? resolveScalar(text) : Resolved{}, text, {}}, type, dest);
   }
   ScalarValue scalarValue;
@@ -465,20 +560,9 @@ bool Decoder::assign(std::uint32_t index, const ScalarValue& scalarValue, const 
     case TypeKind::Text:
       *static_cast<std::string_view*>(dest) = keepText(index, scalarValue.text);
       return true;
-    case TypeKind::Int64: {
-      auto& out = *static_cast<std::int64_t*>(dest);
-      if (resolved.reading == Reading::Int) {
-        out = resolved.integer;
-        return true;
-      }
-      // Floats in range truncate toward zero; 2^63 is the first value out of range.
-      constexpr double limit = 9223372036854775808.0;
-      if (resolved.reading == Reading::Float && resolved.real >= -limit && resolved.real < limit) {
-        out = static_cast<std::int64_t>(resolved.real);
-        return true;
-      }
+    case TypeKind::Int64:
+      if (readInt64(resolved, *static_cast<std::int64_t*>(dest))) return true;
       break;
-    }
     case TypeKind::Record:
     case TypeKind::List:
       break;

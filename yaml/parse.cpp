@@ -59,11 +59,11 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
   if (tree_.input_.text.size() > maxContentSize) return std::string(inputTooLarge);
   if (listener_) listener_->restart();
   Parser parser(tree_.input_, tree_.store_);
-  Event event;
   while (!finished_) {
-    if (!parser.next(event)) return parser.problem().message();
-    if (auto error = handle(event)) return error;
-    if (listener_ && !idle_) listener_->grown(event.end.offset);
+    const Event* event = parser.next();
+    if (!event) return parser.problem().message();
+    if (auto error = handle(*event)) return error;
+    if (listener_ && !idle_) listener_->grown(event->end.offset);
   }
   return std::nullopt;
 }

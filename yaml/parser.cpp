@@ -14,6 +14,18 @@ Event simpleEvent(EventType type, const Mark& start, const Mark& end) {
   return event;
 }
 
+// Written field by field where it is kept: a line read at once costs no copies.
+void plainScalar(Event& event, const Mark& start, const Mark& end, std::string_view value) {
+  event.type = EventType::Scalar;
+  event.style = ScalarStyle::Plain;
+  event.flow = false;
+  event.tagged = false;
+  event.start = start;
+  event.end = end;
+  event.anchor = event.tagPrefix = event.tagSuffix = {};
+  event.value = value;
+}
+
 constexpr std::string_view standardPrefix = "tag:yaml.org,2002:";
 
 }  // namespace
@@ -32,8 +44,13 @@ Parser::State Parser::popState() {
   return state;
 }
 
-bool Parser::next(Event& event) {
-  if (failed_) return false;
+const Event* Parser::next() {
+  if (failed_) return nullptr;
+  if (readyFrom_ != readyTo_) return &ready_[readyFrom_++];
+  return step(event_) ? &event_ : nullptr;
+}
+
+bool Parser::step(Event& event) {
   switch (state_) {
     case State::StreamStart:
       return streamStart(event);
@@ -332,9 +349,21 @@ bool Parser::blockSequenceEntry(Event& event, bool first) {
     skip();
     if (!(token = peek())) return false;
   }
-  if (token->type == TokenType::BlockEntry)
+  if (token->type == TokenType::BlockEntry) {
+    // An item "- key: value": its mapping opens, with that first entry.
+    PlainEntry& entry = line_;
+    if (wholeLines_ && scanner_.scanSimpleItem(entry)) {
+      states_.push_back(State::BlockSequenceEntry);
+      marks_.push_back(entry.keyStart);
+      state_ = State::BlockMappingKey;
+      event = simpleEvent(EventType::MappingStart, entry.keyStart, entry.keyStart);
+      plainEntry(ready_[0], ready_[1], entry);
+      due(2);
+      return true;
+    }
     return afterIndicator(event, State::BlockSequenceEntry, false,
                           {TokenType::BlockEntry, TokenType::BlockEnd});
+  }
   if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::SequenceEnd, *token);
   const Mark context = marks_.back();
   return fail("did not find expected '-' indicator", token->start, context);
@@ -351,7 +380,32 @@ bool Parser::indentlessSequenceEntry(Event& event) {
   return true;
 }
 
+void Parser::plainEntry(Event& key, Event& value, const PlainEntry& entry) {
+  plainScalar(key, entry.keyStart, entry.keyEnd, entry.key);
+  plainScalar(value, entry.valueStart, entry.valueEnd, entry.value);
+}
+
 bool Parser::blockMappingKey(Event& event, bool first) {
+  // Most lines of a configuration are "key: value": both scalars at once,
+  // the value handed out on the next call. The mapping's state is as before.
+  if (!first && wholeLines_) {
+    PlainEntry& entry = line_;
+    if (scanner_.scanSimpleEntry(entry)) {
+      plainEntry(event, ready_[0], entry);
+      due(1);
+      return true;
+    }
+    // The mapping ends where the next item of its sequence begins.
+    if (!states_.empty() && states_.back() == State::BlockSequenceEntry &&
+        scanner_.scanNextItem(entry)) {
+      marks_.back() = entry.keyStart;
+      event = simpleEvent(EventType::MappingEnd, entry.mappingEnd, entry.mappingEnd);
+      ready_[0] = simpleEvent(EventType::MappingStart, entry.keyStart, entry.keyStart);
+      plainEntry(ready_[1], ready_[2], entry);
+      due(3);
+      return true;
+    }
+  }
   const Token* token = peek();
   if (!token) return false;
   if (first) {

@@ -13,10 +13,14 @@ namespace yaml {
 
 class Parser {
  public:
-  Parser(const Input& input, TextStore& store) : scanner_(input, store) {}
+  // `wholeLines` off reads every line token by token, which reads the same:
+  // a check of the lines read at once.
+  Parser(const Input& input, TextStore& store, bool wholeLines = true)
+      : scanner_(input, store), wholeLines_(wholeLines) {}
 
-  // The next event into `event`; false once parsing has failed (see problem()).
-  bool next(Event& event);
+  // The next event, valid until the next call; null once parsing has failed
+  // (see problem()).
+  const Event* next();
   const Problem& problem() const { return failed_ ? problem_ : scanner_.problem(); }
 
  private:
@@ -50,6 +54,7 @@ class Parser {
     std::string_view handle, prefix;
   };
 
+  bool step(Event& event);
   bool streamStart(Event& event);
   bool documentStart(Event& event, bool implicit);
   bool documentContent(Event& event);
@@ -58,6 +63,12 @@ class Parser {
   bool blockSequenceEntry(Event& event, bool first);
   bool indentlessSequenceEntry(Event& event);
   bool blockMappingKey(Event& event, bool first);
+  // The scalars of a line read at once, and how many events are due before the next token.
+  static void plainEntry(Event& key, Event& value, const PlainEntry& entry);
+  void due(std::uint8_t count) {
+    readyFrom_ = 0;
+    readyTo_ = count;
+  }
   bool blockMappingValue(Event& event);
   bool flowSequenceEntry(Event& event, bool first);
   bool flowSequenceEntryMappingKey(Event& event);
@@ -79,12 +90,18 @@ class Parser {
   bool fail(std::string_view text, const Mark& mark, const Mark& context);
 
   Scanner scanner_;
+  bool wholeLines_;
   State state_ = State::StreamStart;
   std::vector<State> states_;
   std::vector<Mark> marks_;
   std::vector<TagDirective> tagDirectives_;
   Problem problem_;
   bool failed_ = false;
+  Event event_;
+  PlainEntry line_;  // made once: most calls read a line into it
+  // Events of a line read at once, due on the next calls.
+  Event ready_[3];
+  std::uint8_t readyFrom_ = 0, readyTo_ = 0;
 };
 
 }  // namespace yaml

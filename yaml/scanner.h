@@ -17,6 +17,13 @@ namespace yaml {
 // Flow collections, or block indentation levels, nested deeper than this stop the scan.
 inline constexpr std::size_t maxDepth = 10000;
 
+// The two plain scalars of a "key: value" line read at once.
+struct PlainEntry {
+  Mark keyStart, keyEnd, valueStart, valueEnd;
+  std::string_view key, value;
+  Mark mappingEnd;  // scanNextItem: where the mapping before the line ends
+};
+
 // Where and why a scan or parse stopped.
 struct Problem {
   ProblemClass kind = ProblemClass::Structure;
@@ -36,6 +43,16 @@ class Scanner {
   // Moves past the token that peek() returned.
   void skip();
   const Problem& problem() const { return problem_; }
+  // Reads a whole "key: value" line of the block mapping at hand into two
+  // plain scalars, where that is all the line can be (scan_entry.cpp); false,
+  // with nothing read, anywhere else.
+  bool scanSimpleEntry(PlainEntry& entry);
+  // The same for "key: value" after the "-" at the head, which opens the
+  // item's mapping; the "-" is skipped.
+  bool scanSimpleItem(PlainEntry& entry);
+  // The same for a "- key: value" line that ends the block mapping at hand,
+  // an item of a block sequence one level out.
+  bool scanNextItem(PlainEntry& entry);
 
  private:
   struct SimpleKey {
@@ -90,6 +107,17 @@ class Scanner {
   bool fetchNext();
   bool fetchToken();
   bool simpleKeyValid(SimpleKey& key, bool& valid);
+
+  // A "key: value" line: offsets of its parts and of the next line's content.
+  struct EntryLine {
+    std::uint64_t keyEnd, valueStart, valueEnd, nextLine, next;
+  };
+  bool matchEntryLine(std::uint64_t keyStart, std::int64_t indent, EntryLine& line) const;
+  void takeEntryLine(const EntryLine& line, const Mark& keyMark, bool required, std::uint64_t tokens,
+                     PlainEntry& entry);
+  bool atPlainBlockState() const;
+  bool matchItemLine(const Mark& afterDash, std::int64_t indent, Mark& keyMark, EntryLine& line) const;
+  void takeItemLine(const EntryLine& line, const Mark& keyMark, PlainEntry& entry);
 
   // Problems. Each returns false, for `return fail(...)`.
   bool fail(std::string text, const Mark& context);

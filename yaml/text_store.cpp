@@ -1,11 +1,11 @@
-// Texts the reader had to rewrite, in blocks that are never moved.
+// Texts kept in blocks that are never moved: the ones that need a block of their own.
 #include "yaml/text_store.h"
 
 #include <cstring>
 
 namespace yaml {
 
-std::string_view TextStore::keep(std::string_view text) {
+std::string_view TextStore::keepApart(std::string_view text) {
   if (text.empty()) return {};
   if (text.size() > blockSize / 4) {
     // A long text gets a block of its own, so the current block's room stays usable.

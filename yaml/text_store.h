@@ -1,7 +1,8 @@
-// Texts the reader had to rewrite (folded, escaped), kept where they never move.
+// Texts kept where they never move: those the reader rewrote (folded, escaped), and decoded ones.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -10,10 +11,19 @@ namespace yaml {
 
 class TextStore {
  public:
-  // A copy of `text` that stays put as long as the store lives.
-  std::string_view keep(std::string_view text);
+  // A copy of `text` that stays put as long as the store lives. A short text
+  // that fits the current block, the common case, is copied in line.
+  std::string_view keep(std::string_view text) {
+    if (text.empty() || text.size() > blockSize / 4 || text.size() > blockSize - used_ || blocks_.empty())
+      return keepApart(text);
+    char* out = blocks_.back().get() + used_;
+    std::memcpy(out, text.data(), text.size());
+    used_ += text.size();
+    return {out, text.size()};
+  }
 
  private:
+  std::string_view keepApart(std::string_view text);
   static constexpr std::size_t blockSize = 64 * 1024;
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::unique_ptr<char[]>> large_;  // one text each

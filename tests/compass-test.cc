@@ -174,7 +174,7 @@ TEST(Compass, PointsAreWrittenUnchangedInListOrder) {
 
 TEST(Compass, MillionPointsCostFewWrites) {
   config cfg = compass(600, 600);
-  for (int i = 0; i < 1000000; ++i) cfg.Points.push_back({std::to_string(i), i % 600, i / 600});
+  for (int i = 0; i < 1000000; ++i) cfg.Points.push_back({cfg.texts.keep(std::to_string(i)), i % 600, i / 600});
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
   const long before = process::writeCalls();

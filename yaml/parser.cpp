@@ -356,9 +356,7 @@ bool Parser::blockSequenceEntry(Event& event, bool first) {
       states_.push_back(State::BlockSequenceEntry);
       marks_.push_back(entry.keyStart);
       state_ = State::BlockMappingKey;
-      event = simpleEvent(EventType::MappingStart, entry.keyStart, entry.keyStart);
-      plainEntry(ready_[0], ready_[1], entry);
-      due(2);
+      itemEvents(event, 0, entry);
       return true;
     }
     return afterIndicator(event, State::BlockSequenceEntry, false,
@@ -385,6 +383,12 @@ void Parser::plainEntry(Event& key, Event& value, const PlainEntry& entry) {
   plainScalar(value, entry.valueStart, entry.valueEnd, entry.value);
 }
 
+void Parser::itemEvents(Event& start, std::uint8_t at, const PlainEntry& entry) {
+  start = simpleEvent(EventType::MappingStart, entry.keyStart, entry.keyStart);
+  plainEntry(ready_[at], ready_[at + 1], entry);
+  due(static_cast<std::uint8_t>(at + 2));
+}
+
 bool Parser::blockMappingKey(Event& event, bool first) {
   // Most lines of a configuration are "key: value": both scalars at once,
   // the value handed out on the next call. The mapping's state is as before.
@@ -400,9 +404,7 @@ bool Parser::blockMappingKey(Event& event, bool first) {
         scanner_.scanNextItem(entry)) {
       marks_.back() = entry.keyStart;
       event = simpleEvent(EventType::MappingEnd, entry.mappingEnd, entry.mappingEnd);
-      ready_[0] = simpleEvent(EventType::MappingStart, entry.keyStart, entry.keyStart);
-      plainEntry(ready_[1], ready_[2], entry);
-      due(3);
+      itemEvents(ready_[0], 1, entry);
       return true;
     }
   }

@@ -65,6 +65,9 @@ class Parser {
   bool blockMappingKey(Event& event, bool first);
   // The scalars of a line read at once, and how many events are due before the next token.
   static void plainEntry(Event& key, Event& value, const PlainEntry& entry);
+  // An item's line read at once: its mapping's start into `start`, then its
+  // scalars due from ready_[at] on.
+  void itemEvents(Event& start, std::uint8_t at, const PlainEntry& entry);
   void due(std::uint8_t count) {
     readyFrom_ = 0;
     readyTo_ = count;

@@ -24,6 +24,16 @@ struct EntryBytes {
 };
 constexpr EntryBytes entryBytes;
 
+// `mark` moved on to `offset` over ASCII characters of its own line.
+Mark asciiAt(const Mark& mark, std::uint64_t offset) {
+  const auto bytes = static_cast<std::uint32_t>(offset - mark.offset);
+  Mark ahead = mark;
+  ahead.offset = static_cast<std::uint32_t>(offset);
+  ahead.index += bytes;
+  ahead.column += bytes;
+  return ahead;
+}
+
 }  // namespace
 
 // From the key's first byte at `keyStart` to the next line's first
@@ -61,13 +71,7 @@ bool Scanner::matchEntryLine(std::uint64_t keyStart, std::int64_t indent, EntryL
 // characters are bytes.
 void Scanner::takeEntryLine(const EntryLine& line, const Mark& keyMark, bool required,
                             std::uint64_t tokens, PlainEntry& entry) {
-  auto markAt = [&](std::uint64_t offset) {
-    Mark mark = keyMark;
-    mark.offset = static_cast<std::uint32_t>(offset);
-    mark.index = static_cast<std::uint32_t>(keyMark.index + (offset - keyMark.offset));
-    mark.column = static_cast<std::uint32_t>(keyMark.column + (offset - keyMark.offset));
-    return mark;
-  };
+  auto markAt = [&](std::uint64_t offset) { return asciiAt(keyMark, offset); };
   entry.keyStart = keyMark;
   entry.keyEnd = markAt(line.keyEnd);
   entry.key = std::string_view(text_ + keyMark.offset, line.keyEnd - keyMark.offset);
@@ -111,13 +115,9 @@ bool Scanner::matchItemLine(const Mark& afterDash, std::int64_t indent, Mark& ke
                             EntryLine& line) const {
   std::uint64_t at = afterDash.offset;
   while (at < size_ && text_[at] == ' ') ++at;
-  const std::uint64_t spaces = at - afterDash.offset;
-  const auto column = static_cast<std::int64_t>(afterDash.column + spaces);
-  keyMark = afterDash;
-  keyMark.offset = static_cast<std::uint32_t>(at);
-  keyMark.index = static_cast<std::uint32_t>(afterDash.index + spaces);
-  keyMark.column = static_cast<std::uint32_t>(column);
-  return spaces != 0 && column > indent && matchEntryLine(at, column, line);
+  keyMark = asciiAt(afterDash, at);
+  const std::int64_t column = keyMark.column;
+  return at != afterDash.offset && column > indent && matchEntryLine(at, column, line);
 }
 
 // The key opens the item's mapping: BLOCK-MAPPING-START, KEY, the key, VALUE,
@@ -142,20 +142,16 @@ bool Scanner::scanSimpleItem(PlainEntry& entry) {
 }
 
 bool Scanner::scanNextItem(PlainEntry& entry) {
-  // A "- " that ends the mapping at hand, one level in, and continues the
-  // sequence it stands in: BLOCK-END, BLOCK-ENTRY, then the item's line.
+  // A "- " that ends the mapping at hand, one level in (each level is
+  // indented deeper than the one it stands in), and continues the sequence
+  // it stands in: BLOCK-END, BLOCK-ENTRY, then the item's line.
   if (head_ != tokens_.size() || !atPlainBlockState() || indents_.empty() ||
-      static_cast<std::int64_t>(mark_.column) >= indent_ ||
       indents_.back() != static_cast<std::int64_t>(mark_.column) || mark_.offset + 1 >= size_ ||
       text_[mark_.offset] != '-' || text_[mark_.offset + 1] != ' ')
     return false;
-  Mark afterDash = mark_;
-  ++afterDash.offset;
-  ++afterDash.index;
-  ++afterDash.column;
   Mark keyMark;
   EntryLine line;
-  if (!matchItemLine(afterDash, indents_.back(), keyMark, line)) return false;
+  if (!matchItemLine(asciiAt(mark_, mark_.offset + 1), indents_.back(), keyMark, line)) return false;
   entry.mappingEnd = mark_;
   indent_ = indents_.back();
   indents_.pop_back();

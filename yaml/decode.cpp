@@ -71,6 +71,15 @@ bool readInt64(const Resolved& resolved, std::int64_t& out) {
   return false;
 }
 
+// The index of the field `name` names, or the number of fields when none does.
+// Inline: every key of every record looks its field up.
+[[gnu::always_inline]] inline std::size_t findField(const Type& type, std::string_view name) {
+  const std::size_t count = type.fields.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (sameKey(type.fields[i].key, name)) return i;
+  return count;
+}
+
 // A collection being decoded, or the end of an alias's target.
 struct Frame {
   enum class Kind : std::uint8_t { record, list, merge, aliasEnd } kind = Kind::record;
@@ -126,6 +135,8 @@ class Decoder {
   // when it is no text at all.
   bool key(std::uint32_t index, std::string_view& text, bool& skip);
   bool visit();
+  // visit() for `count` nodes in a row.
+  bool visitMany(std::uint32_t count);
   // Moves `index` from an alias to its anchored node, which counts as visited
   // and as reached through an alias until the caller leaves it.
   bool followAlias(std::uint32_t& index);
@@ -222,6 +233,18 @@ bool Decoder::stop(std::string message) {
   if (aliased_ > 100 && decoded_ > 1000 &&
       static_cast<double>(aliased_) / static_cast<double>(decoded_) > allowedAliasShare(decoded_))
     return stop("document contains excessive aliasing");
+  return true;
+}
+
+// Outside any alias no node adds to the aliased ones, and below 101 of those
+// the share is not checked: the count then moves on at once.
+bool Decoder::visitMany(std::uint32_t count) {
+  if (aliasDepth_ == 0 && aliased_ <= 100) {
+    decoded_ += count;
+    return true;
+  }
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (!visit()) return false;
   return true;
 }
 
@@ -430,19 +453,19 @@ Step Decoder::stepRecordKey(Frame& frame) {
   frame.cursor = valueIndex;
   frame.pending = true;
   if (skip) return Step::progress;
-  for (std::size_t i = 0; i < type.fields.size(); ++i) {
-    const Field& field = type.fields[i];
-    if (!sameKey(field.key, name)) continue;
-    const auto bit = std::uint32_t{1} << i;
-    if (frame.fieldsSet & bit) {
-      fieldError(keyIndex, name, " already set in type ", type);
-      return Step::progress;
-    }
-    frame.fieldsSet |= bit;
-    return begin(valueIndex, *field.type, field.access(dest)) ? Step::progress : Step::stop;
+  const std::size_t i = findField(type, name);
+  if (i == type.fields.size()) {
+    fieldError(keyIndex, name, " not found in type ", type);
+    return Step::progress;
   }
-  fieldError(keyIndex, name, " not found in type ", type);
-  return Step::progress;
+  const auto bit = std::uint32_t{1} << i;
+  if (frame.fieldsSet & bit) {
+    fieldError(keyIndex, name, " already set in type ", type);
+    return Step::progress;
+  }
+  frame.fieldsSet |= bit;
+  const Field& field = type.fields[i];
+  return begin(valueIndex, *field.type, field.access(dest)) ? Step::progress : Step::stop;
 }
 
 // The common item of a list: a finished mapping of untagged scalars whose
@@ -467,16 +490,11 @@ bool Decoder::plainRecord(std::uint32_t index, const Type& type, void* dest, boo
       return false;
     const std::string_view name = tree_.text(keyNode);
     if (keyNode.plain && resolvesToNull(name)) return false;
-    const Field* field = nullptr;
-    for (std::size_t i = 0; i < type.fields.size(); ++i) {
-      if (!sameKey(type.fields[i].key, name)) continue;
-      if (seen & (std::uint32_t{1} << i)) return false;
-      seen |= std::uint32_t{1} << i;
-      field = &type.fields[i];
-      break;
-    }
-    // An unknown key, a merge key among them, goes step by step.
-    if (!field) return false;
+    // An unknown key, a merge key among them, or a repeated one goes step by step.
+    const std::size_t i = findField(type, name);
+    if (i == type.fields.size() || (seen & (std::uint32_t{1} << i))) return false;
+    seen |= std::uint32_t{1} << i;
+    const Field* field = &type.fields[i];
     const std::string_view text = tree_.text(valueNode);
     fields[count] = field;
     if (field->type->kind == TypeKind::Text) {
@@ -491,15 +509,9 @@ bool Decoder::plainRecord(std::uint32_t index, const Type& type, void* dest, boo
     }
     ++count;
   }
-  // The same visits as step by step: each key and value, the mapping's own
-  // being made. Below 101 aliased nodes no count of visits can stop decoding.
+  // The same visits as step by step: each key and value, the mapping's own being made.
   ok = false;
-  if (aliasDepth_ == 0 && aliased_ <= 100) {
-    decoded_ += end - index - 1;
-  } else {
-    for (std::uint32_t node = index + 1; node < end; ++node)
-      if (!visit()) return true;
-  }
+  if (!visitMany(end - index - 1)) return true;
   for (std::uint32_t i = 0; i < count; ++i) {
     void* value = fields[i]->access(dest);
     const Type& fieldType = *fields[i]->type;

@@ -253,16 +253,20 @@ bool Scanner::skipLineEnd(const Mark& start) {
     advance();
     if (!need(1)) return false;
   }
-  if (check('#')) {
-    while (!isBreakZ()) {
-      advance();
-      if (!need(1)) return false;
-    }
-  }
+  if (!skipComment()) return false;
   if (!isBreakZ()) return fail("did not find expected comment or line break", start);
   if (isBreak()) {
     if (!need(2)) return false;
     advanceLine();
+  }
+  return true;
+}
+
+bool Scanner::skipComment() {
+  if (!check('#')) return true;
+  while (!isBreakZ()) {
+    advance();
+    if (!need(1)) return false;
   }
   return true;
 }
@@ -278,12 +282,7 @@ bool Scanner::skipToNextToken() {
       advance();
       if (!need(1)) return false;
     }
-    if (check('#')) {
-      while (!isBreakZ()) {
-        advance();
-        if (!need(1)) return false;
-      }
-    }
+    if (!skipComment()) return false;
     if (!isBreak()) return true;
     if (!need(2)) return false;
     advanceLine();

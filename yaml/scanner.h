@@ -150,6 +150,8 @@ class Scanner {
   bool fetchPlainScalar();
   bool skipToNextToken();
   bool skipLineEnd(const Mark& start);
+  // A comment up to its line break; false on an encoding problem on the way.
+  bool skipComment();
   // "---" or "..." on their own at the start of a line.
   bool atDocumentIndicator() const {
     return mark_.column == 0 &&

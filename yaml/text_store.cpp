@@ -13,15 +13,11 @@ std::string_view TextStore::keepApart(std::string_view text) {
     std::memcpy(block.get(), text.data(), text.size());
     return {block.get(), text.size()};
   }
-  // A store moved from has no blocks left, whatever room it counted.
-  if (blocks_.empty() || blockSize - used_ < text.size()) {
-    blocks_.push_back(std::unique_ptr<char[]>(new char[blockSize]));
-    used_ = 0;
-  }
-  char* out = blocks_.back().get() + used_;
-  std::memcpy(out, text.data(), text.size());
-  used_ += text.size();
-  return {out, text.size()};
+  // The current block is full, or there is none yet (or none left in a store
+  // moved from, whatever room it counted).
+  blocks_.push_back(std::unique_ptr<char[]>(new char[blockSize]));
+  used_ = 0;
+  return append(text);
 }
 
 }  // namespace yaml

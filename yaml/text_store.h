@@ -16,14 +16,19 @@ class TextStore {
   std::string_view keep(std::string_view text) {
     if (text.empty() || text.size() > blockSize / 4 || text.size() > blockSize - used_ || blocks_.empty())
       return keepApart(text);
+    return append(text);
+  }
+
+ private:
+  // An empty text, a long one, or one the current block has no room for.
+  std::string_view keepApart(std::string_view text);
+  // Into the current block, which has room for it.
+  std::string_view append(std::string_view text) {
     char* out = blocks_.back().get() + used_;
     std::memcpy(out, text.data(), text.size());
     used_ += text.size();
     return {out, text.size()};
   }
-
- private:
-  std::string_view keepApart(std::string_view text);
   static constexpr std::size_t blockSize = 64 * 1024;
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::unique_ptr<char[]>> large_;  // one text each

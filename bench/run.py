@@ -358,14 +358,20 @@ def measure(case, path, tolvane, scan, runs, folder, callgrind):
     return row
 
 
-def measure_hostile(case, path, tolvane, runs, folder):
-    """Median wall time, peak RSS and the checked outcome of tolvane alone."""
+def run_alone(path, tolvane, runs, folder):
+    """The wall times and exit statuses of `runs` runs of tolvane on `path`, then its peak RSS."""
     walls, statuses = [], set()
     for _ in range(runs):
         wall, _, status = run_once([tolvane, "-c", path])
         walls.append(wall)
         statuses.add(status)
     rss, exact = peak_rss([tolvane, "-c", path], folder)
+    return walls, statuses, rss, exact
+
+
+def measure_hostile(case, path, tolvane, runs, folder):
+    """Median wall time, peak RSS and the checked outcome of tolvane alone."""
+    walls, statuses, rss, exact = run_alone(path, tolvane, runs, folder)
     status, out, err = capture([tolvane, "-c", path], folder)
     statuses.add(status)
     produced = os.path.getsize(out) + os.path.getsize(err)
@@ -384,12 +390,7 @@ def measure_hostile(case, path, tolvane, runs, folder):
 
 def measure_endless(name, path, tolvane, runs, folder):
     """Wall time, peak RSS and exit status of tolvane alone; its message goes to /dev/null."""
-    walls, statuses = [], set()
-    for _ in range(runs):
-        wall, _, status = run_once([tolvane, "-c", path])
-        walls.append(wall)
-        statuses.add(status)
-    rss, exact = peak_rss([tolvane, "-c", path], folder)
+    walls, statuses, rss, exact = run_alone(path, tolvane, runs, folder)
     return {"name": name, "own": statistics.median(walls), "own_rss": rss, "rss_exact": exact,
             "status": sorted(statuses), "ok": sorted(statuses) == [1]}
 

@@ -6,23 +6,24 @@
 namespace yaml {
 namespace {
 
-Event simpleEvent(EventType type, const Mark& start, const Mark& end) {
-  Event event;
+// Events are written field by field where they are kept: one made apart and
+// copied in would be read back whole before its fields were written out,
+// which stalls the copy, and most events are handed out right away.
+void simpleEvent(Event& event, EventType type, const Mark& start, const Mark& end) {
   event.type = type;
-  event.start = start;
-  event.end = end;
-  return event;
-}
-
-// Written field by field where it is kept: a line read at once costs no copies.
-void plainScalar(Event& event, const Mark& start, const Mark& end, std::string_view value) {
-  event.type = EventType::Scalar;
   event.style = ScalarStyle::Plain;
   event.flow = false;
   event.tagged = false;
   event.start = start;
   event.end = end;
-  event.anchor = event.tagPrefix = event.tagSuffix = {};
+  event.anchor = {};
+  event.tagPrefix = {};
+  event.tagSuffix = {};
+  event.value = {};
+}
+
+void plainScalar(Event& event, const Mark& start, const Mark& end, std::string_view value) {
+  simpleEvent(event, EventType::Scalar, start, end);
   event.value = value;
 }
 
@@ -108,7 +109,7 @@ bool Parser::streamStart(Event& event) {
   const Token* token = peek();
   if (!token) return false;
   if (token->type != TokenType::StreamStart) return fail("did not find expected <stream-start>", token->start);
-  event = simpleEvent(EventType::StreamStart, token->start, token->end);
+  simpleEvent(event, EventType::StreamStart, token->start, token->end);
   state_ = State::ImplicitDocumentStart;
   skip();
   return true;
@@ -129,7 +130,7 @@ bool Parser::documentStart(Event& event, bool implicit) {
     if (!processDirectives()) return false;
     states_.push_back(State::DocumentEnd);
     state_ = State::BlockNode;
-    event = simpleEvent(EventType::DocumentStart, token->start, token->start);
+    simpleEvent(event, EventType::DocumentStart, token->start, token->start);
     return true;
   }
   if (type != TokenType::StreamEnd) {
@@ -140,12 +141,12 @@ bool Parser::documentStart(Event& event, bool implicit) {
       return fail("did not find expected <document start>", token->start);
     states_.push_back(State::DocumentEnd);
     state_ = State::DocumentContent;
-    event = simpleEvent(EventType::DocumentStart, start, token->end);
+    simpleEvent(event, EventType::DocumentStart, start, token->end);
     skip();
     return true;
   }
   state_ = State::End;
-  event = simpleEvent(EventType::StreamEnd, token->start, token->end);
+  simpleEvent(event, EventType::StreamEnd, token->start, token->end);
   skip();
   return true;
 }
@@ -176,7 +177,7 @@ bool Parser::documentEnd(Event& event) {
   }
   tagDirectives_.clear();
   state_ = State::DocumentStart;
-  event = simpleEvent(EventType::DocumentEnd, start, end);
+  simpleEvent(event, EventType::DocumentEnd, start, end);
   return true;
 }
 
@@ -210,7 +211,7 @@ bool Parser::node(Event& event, bool block, bool indentlessSequence) {
   if (!token) return false;
   if (token->type == TokenType::Alias) {
     state_ = popState();
-    event = simpleEvent(EventType::Alias, token->start, token->end);
+    simpleEvent(event, EventType::Alias, token->start, token->end);
     event.anchor = token->value;
     skip();
     return true;
@@ -337,7 +338,7 @@ bool Parser::afterIndicator(Event& event, State next, bool indentlessSequence,
 }
 
 bool Parser::emptyScalar(Event& event, const Mark& mark) {
-  event = simpleEvent(EventType::Scalar, mark, mark);
+  simpleEvent(event, EventType::Scalar, mark, mark);
   return true;
 }
 
@@ -374,17 +375,17 @@ bool Parser::indentlessSequenceEntry(Event& event) {
     return afterIndicator(event, State::IndentlessSequenceEntry, false,
                           {TokenType::BlockEntry, TokenType::Key, TokenType::Value, TokenType::BlockEnd});
   state_ = popState();
-  event = simpleEvent(EventType::SequenceEnd, token->start, token->start);
+  simpleEvent(event, EventType::SequenceEnd, token->start, token->start);
   return true;
 }
 
 void Parser::plainEntry(Event& key, Event& value, const PlainEntry& entry) {
-  plainScalar(key, entry.keyStart, entry.keyEnd, entry.key);
-  plainScalar(value, entry.valueStart, entry.valueEnd, entry.value);
+  plainScalar(key, entry.keyStart, entry.at(entry.keyEnd), entry.key());
+  plainScalar(value, entry.at(entry.valueStart), entry.at(entry.valueEnd), entry.value());
 }
 
 void Parser::itemEvents(Event& start, std::uint8_t at, const PlainEntry& entry) {
-  start = simpleEvent(EventType::MappingStart, entry.keyStart, entry.keyStart);
+  simpleEvent(start, EventType::MappingStart, entry.keyStart, entry.keyStart);
   plainEntry(ready_[at], ready_[at + 1], entry);
   due(static_cast<std::uint8_t>(at + 2));
 }
@@ -403,7 +404,7 @@ bool Parser::blockMappingKey(Event& event, bool first) {
     if (!states_.empty() && states_.back() == State::BlockSequenceEntry &&
         scanner_.scanNextItem(entry)) {
       marks_.back() = entry.keyStart;
-      event = simpleEvent(EventType::MappingEnd, entry.mappingEnd, entry.mappingEnd);
+      simpleEvent(event, EventType::MappingEnd, entry.mappingEnd, entry.mappingEnd);
       itemEvents(ready_[0], 1, entry);
       return true;
     }
@@ -454,7 +455,7 @@ bool Parser::flowEntry(bool first, TokenType end, std::string_view problem, cons
 bool Parser::endCollection(Event& event, EventType type, const Token& token) {
   state_ = popState();
   marks_.pop_back();
-  event = simpleEvent(type, token.start, token.end);
+  simpleEvent(event, type, token.start, token.end);
   skip();
   return true;
 }
@@ -465,7 +466,7 @@ bool Parser::flowSequenceEntry(Event& event, bool first) {
     return false;
   if (token->type == TokenType::Key) {
     state_ = State::FlowSequenceEntryMappingKey;
-    event = simpleEvent(EventType::MappingStart, token->start, token->end);
+    simpleEvent(event, EventType::MappingStart, token->start, token->end);
     event.flow = true;
     skip();
     return true;
@@ -510,7 +511,7 @@ bool Parser::flowSequenceEntryMappingEnd(Event& event) {
   const Token* token = peek();
   if (!token) return false;
   state_ = State::FlowSequenceEntry;
-  event = simpleEvent(EventType::MappingEnd, token->start, token->start);
+  simpleEvent(event, EventType::MappingEnd, token->start, token->start);
   return true;
 }
 

@@ -24,16 +24,6 @@ struct EntryBytes {
 };
 constexpr EntryBytes entryBytes;
 
-// `mark` moved on to `offset` over ASCII characters of its own line.
-Mark asciiAt(const Mark& mark, std::uint64_t offset) {
-  const auto bytes = static_cast<std::uint32_t>(offset - mark.offset);
-  Mark ahead = mark;
-  ahead.offset = static_cast<std::uint32_t>(offset);
-  ahead.index += bytes;
-  ahead.column += bytes;
-  return ahead;
-}
-
 }  // namespace
 
 // From the key's first byte at `keyStart` to the next line's first
@@ -71,21 +61,19 @@ bool Scanner::matchEntryLine(std::uint64_t keyStart, std::int64_t indent, EntryL
 // characters are bytes.
 void Scanner::takeEntryLine(const EntryLine& line, const Mark& keyMark, bool required,
                             std::uint64_t tokens, PlainEntry& entry) {
-  auto markAt = [&](std::uint64_t offset) { return asciiAt(keyMark, offset); };
   entry.keyStart = keyMark;
-  entry.keyEnd = markAt(line.keyEnd);
-  entry.key = std::string_view(text_ + keyMark.offset, line.keyEnd - keyMark.offset);
-  entry.valueStart = markAt(line.valueStart);
-  entry.valueEnd = markAt(line.valueEnd);
-  entry.value = std::string_view(text_ + line.valueStart, line.valueEnd - line.valueStart);
+  entry.keyEnd = static_cast<std::uint32_t>(line.keyEnd);
+  entry.valueStart = static_cast<std::uint32_t>(line.valueStart);
+  entry.valueEnd = static_cast<std::uint32_t>(line.valueEnd);
+  entry.text = text_;
 
   // The key's simple key as it stands once its ':' was read, numbered as the
   // key was when saved; the queue once every token was handed out.
   simpleKeys_.back() = {false, required, true, false, parsed_, keyMark};
   parsed_ += tokens;
-  mark_ = markAt(line.next);
-  mark_.line = keyMark.line + 1;
-  mark_.column = static_cast<std::uint32_t>(line.next - line.nextLine);
+  const auto next = static_cast<std::uint32_t>(line.next);
+  mark_ = {next, keyMark.index + (next - keyMark.offset), keyMark.line + 1,
+           static_cast<std::uint32_t>(line.next - line.nextLine)};
   simpleKeyAllowed_ = true;
 }
 
@@ -115,7 +103,7 @@ bool Scanner::matchItemLine(const Mark& afterDash, std::int64_t indent, Mark& ke
                             EntryLine& line) const {
   std::uint64_t at = afterDash.offset;
   while (at < size_ && text_[at] == ' ') ++at;
-  keyMark = asciiAt(afterDash, at);
+  keyMark = asciiAt(afterDash, static_cast<std::uint32_t>(at));
   const std::int64_t column = keyMark.column;
   return at != afterDash.offset && column > indent && matchEntryLine(at, column, line);
 }

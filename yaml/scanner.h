@@ -17,11 +17,25 @@ namespace yaml {
 // Flow collections, or block indentation levels, nested deeper than this stop the scan.
 inline constexpr std::size_t maxDepth = 10000;
 
-// The two plain scalars of a "key: value" line read at once.
+// `mark` moved on to `offset` over ASCII characters of its own line.
+inline Mark asciiAt(const Mark& mark, std::uint32_t offset) {
+  const std::uint32_t bytes = offset - mark.offset;
+  return {offset, mark.index + bytes, mark.line, mark.column + bytes};
+}
+
+// The two plain scalars of a "key: value" line read at once: where the key
+// starts, and the offsets of the rest on its line, all ASCII. The marks are
+// made where they are kept: one built here and copied there whole would be
+// read back before its parts were written out, which stalls the copy.
 struct PlainEntry {
-  Mark keyStart, keyEnd, valueStart, valueEnd;
-  std::string_view key, value;
+  Mark keyStart;
+  std::uint32_t keyEnd, valueStart, valueEnd;
   Mark mappingEnd;  // scanNextItem: where the mapping before the line ends
+  const char* text;
+
+  Mark at(std::uint32_t offset) const { return asciiAt(keyStart, offset); }
+  std::string_view key() const { return {text + keyStart.offset, keyEnd - keyStart.offset}; }
+  std::string_view value() const { return {text + valueStart, valueEnd - valueStart}; }
 };
 
 // Where and why a scan or parse stopped.

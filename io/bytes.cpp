@@ -5,6 +5,8 @@
 #include <new>
 #include <utility>
 
+#include "io/huge_pages.h"
+
 namespace tolvane {
 
 Bytes::Bytes(Bytes&& other) noexcept
@@ -30,6 +32,7 @@ void Bytes::reserve(std::size_t capacity) {
   if (grown == nullptr) throw std::bad_alloc();
   data_ = static_cast<char*>(grown);
   capacity_ = capacity;
+  adviseHugePages(data_, capacity_);
 }
 
 }  // namespace tolvane

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "io/huge_pages.h"
+
 namespace yaml {
 
 enum class TypeKind { Int64, Text, Record, List };
@@ -52,8 +54,11 @@ template <class List> void* appendElement(void* list) {
   return &static_cast<List*>(list)->emplace_back();
 }
 
+// A list reserved for is a long one, worth huge pages.
 template <class List> void reserveElements(void* list, std::size_t count) {
-  static_cast<List*>(list)->reserve(count);
+  List& elements = *static_cast<List*>(list);
+  elements.reserve(count);
+  tolvane::adviseHugePages(elements.data(), elements.capacity() * sizeof(typename List::value_type));
 }
 }  // namespace detail
 

@@ -362,6 +362,24 @@ TEST(DecodeAlias, AliasedTextsAreHeldOnce) {
   for (const Point& p : c.Points) EXPECT_EQ(p.Name.data(), c.Axis.Left.data());
 }
 
+// Texts written out as they read view the file's bytes, which the record takes
+// over; rewritten ones are copies. Each must outlive the bytes handed in.
+TEST(DecodeTexts, RecordKeepsWhatItsTextsView) {
+  const std::string content =
+      "axis: {top: &t North, right: \"E\\tast\", bottom: 'S''th', left: *t}\n"
+      "points:\n  - name: plain words\n  - name: \"quoted\"\n  - name: >-\n      folded\n      text\n";
+  config c;
+  {
+    Bytes bytes;
+    bytes.reserve(content.size());
+    content.copy(bytes.room(), content.size());
+    bytes.commit(content.size());
+    ASSERT_EQ(unmarshalConfig(std::move(bytes), c), std::nullopt);
+  }
+  EXPECT_EQ(describe(c), "0x0 [North|E\tast|S'th|North] plain words(0,0) quoted(0,0) folded text(0,0)");
+  EXPECT_EQ(c.Axis.Top.data(), c.Axis.Left.data());
+}
+
 TEST(DecodeAlias, AliasInsideItsOwnAnchorStops) {
   expectOutcomes({
       {"points: &x [*x]\n", "yaml: anchor 'x' value contains itself"},

@@ -10,6 +10,7 @@
 
 #include "io/bytes.h"
 #include "tolvane/message.h"
+#include "yaml/decode.h"
 #include "yaml/limits.h"
 #include "yaml/text_store.h"
 
@@ -34,14 +35,17 @@ struct config {
   std::int64_t Height = 0;
   AxisLabels Axis;
   std::vector<Point> Points;
-  // What the texts above view: each text of the file once, however many
-  // aliases repeat it. Not a configuration key.
+  // What the texts above view: the file itself where a text is written out
+  // as it reads, a copy of each other text once, however many aliases
+  // repeat it. Not a configuration key.
   yaml::TextStore texts;
 };
 
 // Decodes configuration text strictly into `out` (left all zero on failure);
-// returns the reader's message on failure.
-std::optional<std::string> decodeConfig(std::string_view content, config& out);
+// returns the reader's message on failure. With `views` intoContent, texts
+// may view `content`, which the caller must then hand to `out.texts`.
+std::optional<std::string> decodeConfig(std::string_view content, config& out,
+                                        yaml::TextViews views = yaml::TextViews::copied);
 
 // Resolves `configPath` (the value of -c) and reads the file whole into
 // `content`. Reading stops once the content passes `limit` bytes, so that

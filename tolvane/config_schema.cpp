@@ -37,8 +37,9 @@ constinit const yaml::Type configType = yaml::recordType<config>("tolvane::confi
 
 }  // namespace
 
-std::optional<std::string> decodeConfig(std::string_view content, config& out) {
-  auto error = yaml::decodeDocument(content, configType, &out, out.texts);
+std::optional<std::string> decodeConfig(std::string_view content, config& out,
+                                        yaml::TextViews views) {
+  auto error = yaml::decodeDocument(content, configType, &out, out.texts, views);
   if (error) out = config{};
   return error;
 }

@@ -32,10 +32,14 @@ std::optional<Message> readYAMLConfig(const std::string& configPath, Bytes& cont
 std::optional<Message> unmarshalConfig(Bytes content, config& out, std::size_t limit) {
   out = config{};
   // Content past the limit is refused as the reader refuses it, without reading it all.
-  std::optional<std::string> error = content.size() > limit
-                                               ? std::string(yaml::inputTooLarge)
-                                               : decodeConfig(content.view(), out);
-  if (!error) return std::nullopt;
+  // Texts that need no rewriting view the content, which the record then keeps.
+  std::optional<std::string> error =
+      content.size() > limit ? std::string(yaml::inputTooLarge)
+                             : decodeConfig(content.view(), out, yaml::TextViews::intoContent);
+  if (!error) {
+    out.texts.adopt(std::move(content));
+    return std::nullopt;
+  }
   Message message("loadYAMLConfig: unable to unmarshal ");
   message.append(std::move(content));
   // The reader's message may repeat long texts of the file: it is moved, not copied.

@@ -100,8 +100,10 @@ class Decoder {
  public:
   // `tree` may still be growing, from content `length` characters long; list
   // items decoded at its end are dropped.
-  Decoder(Tree& tree, const Type& type, void* dest, std::size_t length, TextStore& texts)
-      : tree_(tree), type_(type), dest_(dest), length_(length), texts_(texts) {}
+  // Texts within `viewable` are kept as they are.
+  Decoder(Tree& tree, const Type& type, void* dest, std::size_t length, TextStore& texts,
+          std::string_view viewable)
+      : tree_(tree), type_(type), dest_(dest), length_(length), texts_(texts), viewable_(viewable) {}
 
   // Decodes as far as the nodes built so far allow, the parse having read
   // `position` characters; false once decoding stopped.
@@ -128,8 +130,8 @@ class Decoder {
   bool scalar(std::uint32_t index, const Type& type, void* dest);
   // Stores a scalar's reading into `dest`, or records why it does not fit.
   bool assign(std::uint32_t index, const ScalarValue& scalarValue, const Type& type, void* dest);
-  // A lasting copy of the text of scalar `index`, made once for a scalar
-  // that aliases reach.
+  // The text of scalar `index` where it lasts: as it is within the viewable
+  // content, otherwise a copy, made once for a scalar that aliases reach.
   std::string_view keepText(std::uint32_t index, std::string_view text);
   // Decodes a key as text, which may point into keyStorage_; `skip` is set
   // when it is no text at all.
@@ -169,6 +171,7 @@ class Decoder {
   void* dest_;
   std::size_t length_;
   TextStore& texts_;
+  std::string_view viewable_;
   // Copies of the scalars reached through aliases, by node.
   std::unordered_map<std::uint32_t, std::string_view> aliasedTexts_;
   std::size_t position_ = 0;
@@ -584,6 +587,10 @@ bool Decoder::assign(std::uint32_t index, const ScalarValue& scalarValue, const 
 }
 
 std::string_view Decoder::keepText(std::uint32_t index, std::string_view text) {
+  // Addresses compared as numbers: the text may lie in another block altogether.
+  const auto from = reinterpret_cast<std::uintptr_t>(text.data()) -
+                    reinterpret_cast<std::uintptr_t>(viewable_.data());
+  if (from <= viewable_.size() && text.size() <= viewable_.size() - from) return text;
   if (aliasDepth_ == 0) return texts_.keep(text);
   auto [found, added] = aliasedTexts_.try_emplace(index);
   if (added) found->second = texts_.keep(text);
@@ -623,12 +630,12 @@ bool Decoder::key(std::uint32_t index, std::string_view& text, bool& skip) {
 class FollowingDecoder final : public TreeListener {
  public:
   FollowingDecoder(Tree& tree, const Type& type, void* value, std::size_t length,
-                   TextStore& texts)
-      : tree_(tree), type_(type), value_(value), length_(length), texts_(texts) {}
+                   TextStore& texts, std::string_view viewable)
+      : tree_(tree), type_(type), value_(value), length_(length), texts_(texts), viewable_(viewable) {}
 
   void restart() override {
     type_.reset(value_);
-    decoder_.emplace(tree_, type_, value_, length_, texts_);
+    decoder_.emplace(tree_, type_, value_, length_, texts_, viewable_);
   }
   void grown(std::size_t position) override { decoder_->advance(position); }
   std::optional<std::string> result() {
@@ -641,15 +648,17 @@ class FollowingDecoder final : public TreeListener {
   void* value_;
   std::size_t length_;
   TextStore& texts_;
+  std::string_view viewable_;
   std::optional<Decoder> decoder_;
 };
 
 }  // namespace
 
 std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value,
-                                          TextStore& texts) {
+                                          TextStore& texts, TextViews views) {
   Tree tree;
-  FollowingDecoder decoder(tree, type, value, content.size(), texts);
+  FollowingDecoder decoder(tree, type, value, content.size(), texts,
+                           views == TextViews::intoContent ? content : std::string_view{});
   // A syntax error anywhere in the document is reported alone, whatever was decoded.
   if (auto error = parseFirstDocument(content, tree, &decoder)) return error;
   return decoder.result();

@@ -1,6 +1,7 @@
 // The strict decoder: a node tree onto a record described by a field table.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,12 +11,17 @@
 
 namespace yaml {
 
+// Where decoded texts are kept: copied into the store, or, for a text that
+// is a piece of the content as written, viewing the content itself, which the
+// caller then keeps as long as the texts (TextStore::adopt).
+enum class TextViews : std::uint8_t { copied, intoContent };
+
 // Reads the first document of `content` into `value` (of type `type`),
 // decoding while it is parsed. Returns the reader's message on failure: a
 // syntax error, a stop-at-once message, or the error list
 // "yaml: unmarshal errors:\n  ..." of every value error. The decoded texts
-// are views into `texts`.
+// are views into `texts`, or as `views` allows into `content`.
 std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value,
-                                          TextStore& texts);
+                                          TextStore& texts, TextViews views = TextViews::copied);
 
 }  // namespace yaml

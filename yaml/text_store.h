@@ -1,11 +1,14 @@
-// Texts kept where they never move: those the reader rewrote (folded, escaped), and decoded ones.
+// Texts kept where they never move: those the reader rewrote (folded, escaped), decoded ones, the content they view.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "io/bytes.h"
 
 namespace yaml {
 
@@ -18,6 +21,8 @@ class TextStore {
       return keepApart(text);
     return append(text);
   }
+  // Takes over the content that texts decoded as views into it point into.
+  void adopt(tolvane::Bytes content) { content_ = std::move(content); }
 
  private:
   // An empty text, a long one, or one the current block has no room for.
@@ -33,6 +38,7 @@ class TextStore {
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::vector<std::unique_ptr<char[]>> large_;  // one text each
   std::size_t used_ = blockSize;  // in the last block
+  tolvane::Bytes content_;
 };
 
 }  // namespace yaml

@@ -42,7 +42,7 @@ class CollectingSink final : public svg::ByteSink {
   explicit CollectingSink(std::size_t failAt = std::numeric_limits<std::size_t>::max())
       : failAt_(failAt) {}
 
-  bool write(std::string_view bytes) override {
+  bool take(std::string_view bytes) override {
     ++attempts;
     if (bytes.empty()) emptyWrites = true;
     if (attempts == failAt_) return false;

@@ -27,21 +27,25 @@ class FdSink final : public ByteSink {
   FdSink(const FdSink&) = delete;
   FdSink& operator=(const FdSink&) = delete;
 
-  // Buffers the bytes, writing the buffer out whenever it fills. After the first
-  // failed write every later call is refused, so nothing past a gap is written.
-  bool write(std::string_view bytes) override;
   // Writes out whatever is buffered; false if this or any earlier write failed.
   bool flush();
   // The error number of the first failed write, 0 while none failed.
   int error() const { return error_; }
 
  private:
+  // A write the buffer's room does not hold: the buffer is topped up and
+  // written out as often as it fills. After the first failed write every
+  // later one is refused, so nothing past a gap is written.
+  bool take(std::string_view bytes) override;
   // Hands all of `bytes` to the descriptor; records the error and returns false on failure.
   bool writeOut(std::string_view bytes);
+  // Bytes in the buffer: the room lent starts past them.
+  std::size_t used() const {
+    return room() == nullptr ? 0 : static_cast<std::size_t>(room() - buffer_.get());
+  }
 
   tolvane::Descriptor out_;
   std::size_t capacity_;
-  std::size_t used_ = 0;
   int error_ = 0;
   std::unique_ptr<char[]> buffer_;
 };

@@ -20,7 +20,7 @@ namespace {
 
 class StringSink final : public svg::ByteSink {
  public:
-  bool write(std::string_view bytes) override {
+  bool take(std::string_view bytes) override {
     text.append(bytes);
     return true;
   }

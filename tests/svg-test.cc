@@ -35,7 +35,7 @@ class RecordingSink final : public svg::ByteSink {
   explicit RecordingSink(std::size_t accepted = std::numeric_limits<std::size_t>::max())
       : accepted_(accepted) {}
 
-  bool write(std::string_view bytes) override {
+  bool take(std::string_view bytes) override {
     attempts.emplace_back(bytes);
     if (attempts.size() > accepted_) return false;
     pieces.emplace_back(bytes);

@@ -20,7 +20,7 @@ namespace {
 class TextSink final : public svg::ByteSink {
  public:
   explicit TextSink(std::string& text) : text_(text) {}
-  bool write(std::string_view bytes) override {
+  bool take(std::string_view bytes) override {
     text_.append(bytes);
     return true;
   }

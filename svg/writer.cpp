@@ -1,6 +1,7 @@
 // SvgWriter: each element composed on the stack, then written in the pieces its format fixes.
 #include "svg/writer.h"
 
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -20,6 +21,43 @@ constexpr std::string_view kNamespaces =
     "\n"
     "     xmlns=\"http://www.w3.org/2000/svg\"\n"
     "     xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
+
+// "00" to "99": two digits copied at once.
+constexpr auto digitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// The decimal digits of `v` at `out`, which has room for 20 bytes; returns
+// their end. Coordinates mostly have a few digits, for which the general
+// conversion's digit count and call cost more than the digits themselves.
+char* writeDecimal(char* out, std::int64_t v) {
+  const std::uint64_t magnitude =
+      v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  if (magnitude >= 10000) return std::to_chars(out, out + 20, v).ptr;
+  if (v < 0) *out++ = '-';
+  const auto m = static_cast<unsigned>(magnitude);
+  if (m < 10) {
+    *out = static_cast<char>('0' + m);
+    return out + 1;
+  }
+  if (m < 100) {
+    std::memcpy(out, &digitPairs[2 * m], 2);
+    return out + 2;
+  }
+  if (m < 1000) {
+    *out = static_cast<char>('0' + m / 100);
+    std::memcpy(out + 1, &digitPairs[2 * (m % 100)], 2);
+    return out + 3;
+  }
+  std::memcpy(out, &digitPairs[2 * (m / 100)], 2);
+  std::memcpy(out + 2, &digitPairs[2 * (m % 100)], 2);
+  return out + 4;
+}
 
 // The text of one write, composed on the stack. Only a style text longer than
 // the program ever passes makes it spill to the heap, so it stays one write.
@@ -41,12 +79,11 @@ class Piece {
   [[gnu::always_inline]] Piece& operator<<(std::int64_t v) {
     constexpr std::size_t longest = 20;  // -9223372036854775808
     if (spill_.empty() && sizeof inline_ - size_ >= longest) {
-      const char* end = std::to_chars(inline_ + size_, inline_ + sizeof inline_, v).ptr;
-      size_ = static_cast<std::size_t>(end - inline_);
+      size_ = static_cast<std::size_t>(writeDecimal(inline_ + size_, v) - inline_);
       return *this;
     }
     char digits[longest];
-    const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    const char* end = writeDecimal(digits, v);
     return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
   }
   Piece& operator<<(double v) {

@@ -158,6 +158,19 @@ TEST(SvgWriter, TextIsStartTagContentAndEndTag) {
   }
 }
 
+// Short numbers take their own path: each number of digits, and where it hands over.
+TEST(SvgWriter, NumbersAtEveryLength) {
+  for (std::int64_t v : {0, 7, 10, 99, 100, 999, 1000, 9999, 10000, 123456789}) {
+    for (std::int64_t n : {v, -v}) {
+      RecordingSink sink;
+      svg::SvgWriter(sink).writeText(n, -n, "", kPointFont);
+      ASSERT_FALSE(sink.pieces.empty());
+      EXPECT_EQ(sink.pieces[0], "<text x=\"" + std::to_string(n) + "\" y=\"" + std::to_string(-n) +
+                                    "\" style=\"" + std::string(kPointFont) + "\" >");
+    }
+  }
+}
+
 TEST(SvgWriter, CarriesOnAfterFailedWrites) {
   RecordingSink sink(0);  // every write fails
   svg::SvgWriter w(sink);

@@ -165,15 +165,18 @@ inline std::string joined(const std::vector<std::string>& pieces, std::size_t co
 }  // namespace detail
 
 // Raw bytes as a configuration file: a failure leaves an all-zero record and
-// a reader message with a sane line number; the outcome does not vary
-// between runs; a decoded record draws a whole document.
+// a reader message with a sane line number; the outcome is the same with
+// list items decoded at once and from their nodes; a decoded record draws a
+// whole document.
 inline Finding checkDecode(std::string_view input) {
   config first;
   const std::optional<std::string> error = decodeConfig(input, first);
+  // List items decoded from their nodes, as the faster way must match.
   config second;
-  const std::optional<std::string> again = decodeConfig(input, second);
-  if (error != again) return "two decodings of the same bytes disagree";
-  if (!detail::sameRecord(first, second)) return "two decodings gave different records";
+  const std::optional<std::string> again = decodeConfig(input, second, {.itemsAtOnce = false});
+  if (error != again) return "items decoded at once and from nodes give different outcomes";
+  if (!detail::sameRecord(first, second))
+    return "items decoded at once and from nodes give different records";
 
   if (error) {
     const std::string_view message = *error;

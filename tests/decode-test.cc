@@ -380,6 +380,40 @@ TEST(DecodeTexts, RecordKeepsWhatItsTextsView) {
   EXPECT_EQ(c.Axis.Top.data(), c.Axis.Left.data());
 }
 
+// A list item that is a plain record is decoded from its scalars before any
+// node is made for it; decoded from its nodes it must come out the same,
+// also where the faster way gives up part way through an item.
+TEST(DecodeItems, AtOnceAndFromNodesAgree) {
+  std::string manyPairs = "points:\n  - {name: A}\n  - {", manyScalars = manyPairs;
+  for (int i = 0; i < 17; ++i) manyPairs += "x: " + std::to_string(i) + ", ";
+  for (int i = 0; i < 16; ++i) manyScalars += "x: " + std::to_string(i) + ", ";
+  const std::string cases[] = {
+      "points:\n  - name: A\n    x: 1\n  - name: B\n    y: 2\n  - {}\n",
+      "points: [{name: A}, {name: B, x: 1}, {y: 2, name: C}]\n",
+      "points:\n  - {name: A}\n  - {name: B, z: 1}\n  - {name: C, x: 1, x: 2}\n  - {name: D}\n",
+      "points:\n  - {name: A}\n  - {<<: {x: 1}, name: B}\n  - {x: 3}\n",
+      "points:\n  - {name: A}\n  - &p {name: B}\n  - *p\n  - {name: &n C}\n  - {name: *n}\n",
+      "points:\n  - {name: A}\n  - {x: !!int 3}\n  - {!!str y: 4}\n  - {name: [a]}\n  - {? [k] : 1}\n",
+      "points:\n  - {name: A}\n  - {x: '3'}\n  - {x: 3.9, y: -2e3}\n  - {x: 1e30}\n  - {x: 0x1F}\n",
+      "points:\n  - {name: A}\n  - {name: ~, x: null, y: }\n  - {~: 1}\n  - {\"\": 1}\n",
+      "points:\n  - {name: A}\n  - {name: \"B\\tC\", x: 1}\n  - {name: >-\n      D E\n    }\n",
+      manyPairs + "}\n",
+      manyScalars + "}\n",
+      "points:\n  - [{name: A}]\n  - {name: B}\n  - {name: C}\n  - [{name: D}]\n",
+      "other:\n  - {name: A}\n  - {name: B}\npoints:\n  - {name: C}\n",
+      "defs: &d\n  - {name: A}\n  - {name: B}\npoints: *d\n",
+      "points:\n  - {name: A}\n  - {name: B}\n  - [\n",
+      "points:\n  - {name: A}\n  - {name: B}\nwidth: x\npoints: [{name: C}, {name: D}]\n",
+  };
+  for (const std::string& content : cases) {
+    SCOPED_TRACE(content);
+    config atOnce, fromNodes;
+    const std::optional<std::string> error = decodeConfig(content, atOnce);
+    EXPECT_EQ(error, decodeConfig(content, fromNodes, {.itemsAtOnce = false}));
+    EXPECT_EQ(describe(atOnce), describe(fromNodes));
+  }
+}
+
 TEST(DecodeAlias, AliasInsideItsOwnAnchorStops) {
   expectOutcomes({
       {"points: &x [*x]\n", "yaml: anchor 'x' value contains itself"},

@@ -42,10 +42,10 @@ struct config {
 };
 
 // Decodes configuration text strictly into `out` (left all zero on failure);
-// returns the reader's message on failure. With `views` intoContent, texts
-// may view `content`, which the caller must then hand to `out.texts`.
+// returns the reader's message on failure. Where the options let texts view
+// `content`, the caller must then hand it to `out.texts`.
 std::optional<std::string> decodeConfig(std::string_view content, config& out,
-                                        yaml::TextViews views = yaml::TextViews::copied);
+                                        yaml::DecodeOptions options = {});
 
 // Resolves `configPath` (the value of -c) and reads the file whole into
 // `content`. Reading stops once the content passes `limit` bytes, so that

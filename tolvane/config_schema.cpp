@@ -38,8 +38,8 @@ constinit const yaml::Type configType = yaml::recordType<config>("tolvane::confi
 }  // namespace
 
 std::optional<std::string> decodeConfig(std::string_view content, config& out,
-                                        yaml::TextViews views) {
-  auto error = yaml::decodeDocument(content, configType, &out, out.texts, views);
+                                        yaml::DecodeOptions options) {
+  auto error = yaml::decodeDocument(content, configType, &out, out.texts, options);
   if (error) out = config{};
   return error;
 }

@@ -35,7 +35,7 @@ std::optional<Message> unmarshalConfig(Bytes content, config& out, std::size_t l
   // Texts that need no rewriting view the content, which the record then keeps.
   std::optional<std::string> error =
       content.size() > limit ? std::string(yaml::inputTooLarge)
-                             : decodeConfig(content.view(), out, yaml::TextViews::intoContent);
+                             : decodeConfig(content.view(), out, {.views = yaml::TextViews::intoContent});
   if (!error) {
     out.texts.adopt(std::move(content));
     return std::nullopt;

@@ -96,6 +96,23 @@ struct Frame {
 
 enum class Step { progress, wait, stop };
 
+// A scalar of a record decoded in one go.
+struct PairText {
+  std::string_view text;
+  bool plain = false;
+};
+
+// The values of a record decoded in one go, read before any is assigned;
+// left uninitialised until then, as most of the room goes unused.
+struct PlainValues {
+  static constexpr std::uint32_t most = 16;  // pairs
+  const Field* fields[most];
+  std::string_view texts[most];
+  std::int64_t numbers[most];
+  bool nulls[most];
+  std::uint32_t count = 0;
+};
+
 class Decoder {
  public:
   // `tree` may still be growing, from content `length` characters long; list
@@ -108,6 +125,10 @@ class Decoder {
   // Decodes as far as the nodes built so far allow, the parse having read
   // `position` characters; false once decoding stopped.
   bool advance(std::size_t position);
+  // Decodes an item of the list at hand from its scalars, as it would from
+  // its nodes, when the list waits for it and it is a plain record; false,
+  // with nothing decoded, otherwise.
+  bool plainItem(const PlainItem& item);
   // The reader's message, once the whole tree has been advanced over.
   // The outcome, handed over: call once.
   std::optional<std::string> result();
@@ -127,6 +148,13 @@ class Decoder {
   // Decodes a whole mapping of plain pairs in one go, where nothing in it
   // can go wrong; false, with nothing decoded, otherwise.
   bool plainRecord(std::uint32_t index, const Type& type, void* dest, bool& ok);
+  // Reads the values of a record's `pairs` plain pairs, `pair(i, key, value)`
+  // giving each; false, with nothing decoded, when one is not plain or does
+  // not fit, or a key is unknown or repeated.
+  template <class Pair>
+  bool readPlain(const Type& type, std::uint32_t pairs, Pair pair, PlainValues& values) const;
+  // Assigns values read by readPlain to the record at `dest`, the mapping being node `index`.
+  void assignPlain(const PlainValues& values, void* dest, std::uint32_t index);
   bool scalar(std::uint32_t index, const Type& type, void* dest);
   // Stores a scalar's reading into `dest`, or records why it does not fit.
   bool assign(std::uint32_t index, const ScalarValue& scalarValue, const Type& type, void* dest);
@@ -477,57 +505,96 @@ Step Decoder::stepRecordKey(Frame& frame) {
 bool Decoder::plainRecord(std::uint32_t index, const Type& type, void* dest, bool& ok) {
   const std::uint32_t end = tree_.node(index).end;
   if (end == 0 || (end - index) % 2 != 1) return false;
-  // Each value is read once, before anything is assigned; left uninitialised
-  // until then, as most of the room goes unused.
-  constexpr std::uint32_t most = 16;
-  const Field* fields[most];
-  std::int64_t numbers[most];
-  bool nulls[most];
-  if ((end - index - 1) / 2 > most) return false;
-  std::uint32_t seen = 0, count = 0;
-  for (std::uint32_t key = index + 1; key < end; key += 2) {
-    const Node& keyNode = tree_.node(key);
-    const Node& valueNode = tree_.node(key + 1);
+  PlainValues values;
+  auto pair = [&](std::uint32_t i, PairText& key, PairText& value) {
+    const Node& keyNode = tree_.node(index + 1 + 2 * i);
+    const Node& valueNode = tree_.node(index + 2 + 2 * i);
     if (keyNode.kind != NodeKind::Scalar || keyNode.tagged() || valueNode.kind != NodeKind::Scalar ||
         valueNode.tagged())
       return false;
-    const std::string_view name = tree_.text(keyNode);
-    if (keyNode.plain && resolvesToNull(name)) return false;
+    key = {tree_.text(keyNode), keyNode.plain};
+    value = {tree_.text(valueNode), valueNode.plain};
+    return true;
+  };
+  if (!readPlain(type, (end - index - 1) / 2, pair, values)) return false;
+  // The same visits as step by step: each key and value, the mapping's own being made.
+  ok = visitMany(end - index - 1);
+  if (ok) assignPlain(values, dest, index);
+  return true;
+}
+
+bool Decoder::plainItem(const PlainItem& item) {
+  if (stopped_ || stack_.empty() || aliasDepth_ != 0 || item.count % 2 != 0) return false;
+  Frame& list = stack_.back();
+  if (list.kind != Frame::Kind::list || list.node != item.sequence || list.pending ||
+      list.cursor != tree_.size())
+    return false;
+  const Type& element = *list.type->element;
+  if (element.kind != TypeKind::Record) return false;
+  PlainValues values;
+  auto pair = [&](std::uint32_t i, PairText& key, PairText& value) {
+    const ItemScalar& keyScalar = item.scalars[2 * i];
+    const ItemScalar& valueScalar = item.scalars[2 * i + 1];
+    key = {keyScalar.text, keyScalar.plain};
+    value = {valueScalar.text, valueScalar.plain};
+    return true;
+  };
+  if (!readPlain(element, item.count / 2, pair, values)) return false;
+  // What stepList and begin do for the item's nodes, which are then dropped;
+  // the list then waits for its next item as it would.
+  position_ = item.end;
+  if (++list.itemsBegun == itemsToSizeListBy) reserveRest(list);
+  void* dest = list.type->append(list.dest);
+  if (!visit() || !visitMany(item.count)) {
+    stopped_ = true;
+    return true;
+  }
+  // Outside aliases no text is looked up by its node: the mapping's index is moot.
+  assignPlain(values, dest, 0);
+  return true;
+}
+
+template <class Pair>
+bool Decoder::readPlain(const Type& type, std::uint32_t pairs, Pair pair, PlainValues& values) const {
+  if (pairs > PlainValues::most) return false;
+  std::uint32_t seen = 0;
+  for (std::uint32_t i = 0; i < pairs; ++i) {
+    PairText key, value;
+    if (!pair(i, key, value)) return false;
+    if (key.plain && resolvesToNull(key.text)) return false;
     // An unknown key, a merge key among them, or a repeated one goes step by step.
-    const std::size_t i = findField(type, name);
-    if (i == type.fields.size() || (seen & (std::uint32_t{1} << i))) return false;
-    seen |= std::uint32_t{1} << i;
-    const Field* field = &type.fields[i];
-    const std::string_view text = tree_.text(valueNode);
-    fields[count] = field;
+    const std::size_t f = findField(type, key.text);
+    if (f == type.fields.size() || (seen & (std::uint32_t{1} << f))) return false;
+    seen |= std::uint32_t{1} << f;
+    const Field* field = &type.fields[f];
+    values.fields[i] = field;
+    values.texts[i] = value.text;
     if (field->type->kind == TypeKind::Text) {
-      nulls[count] = valueNode.plain && resolvesToNull(text);
+      values.nulls[i] = value.plain && resolvesToNull(value.text);
     } else if (field->type->kind == TypeKind::Int64) {
       // A quoted value is text, which an integer does not take.
-      const Resolved resolved = valueNode.plain ? resolveScalar(text) : Resolved{};
-      nulls[count] = resolved.reading == Reading::Null;
-      if (!nulls[count] && !readInt64(resolved, numbers[count])) return false;
+      const Resolved resolved = value.plain ? resolveScalar(value.text) : Resolved{};
+      values.nulls[i] = resolved.reading == Reading::Null;
+      if (!values.nulls[i] && !readInt64(resolved, values.numbers[i])) return false;
     } else {
       return false;
     }
-    ++count;
   }
-  // The same visits as step by step: each key and value, the mapping's own being made.
-  ok = false;
-  if (!visitMany(end - index - 1)) return true;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    void* value = fields[i]->access(dest);
-    const Type& fieldType = *fields[i]->type;
-    const std::uint32_t valueIndex = index + 2 + 2 * i;
-    if (nulls[i])
+  values.count = pairs;
+  return true;
+}
+
+void Decoder::assignPlain(const PlainValues& values, void* dest, std::uint32_t index) {
+  for (std::uint32_t i = 0; i < values.count; ++i) {
+    void* value = values.fields[i]->access(dest);
+    const Type& fieldType = *values.fields[i]->type;
+    if (values.nulls[i])
       fieldType.reset(value);
     else if (fieldType.kind == TypeKind::Text)
-      *static_cast<std::string_view*>(value) = keepText(valueIndex, tree_.text(tree_.node(valueIndex)));
+      *static_cast<std::string_view*>(value) = keepText(index + 2 + 2 * i, values.texts[i]);
     else
-      *static_cast<std::int64_t*>(value) = numbers[i];
+      *static_cast<std::int64_t*>(value) = values.numbers[i];
   }
-  ok = true;
-  return true;
 }
 
 bool Decoder::beginMerge(std::uint32_t index, const Type& type, void* dest) {
@@ -630,14 +697,21 @@ bool Decoder::key(std::uint32_t index, std::string_view& text, bool& skip) {
 class FollowingDecoder final : public TreeListener {
  public:
   FollowingDecoder(Tree& tree, const Type& type, void* value, std::size_t length,
-                   TextStore& texts, std::string_view viewable)
-      : tree_(tree), type_(type), value_(value), length_(length), texts_(texts), viewable_(viewable) {}
+                   TextStore& texts, std::string_view viewable, bool itemsAtOnce)
+      : tree_(tree),
+        type_(type),
+        value_(value),
+        length_(length),
+        texts_(texts),
+        viewable_(viewable),
+        itemsAtOnce_(itemsAtOnce) {}
 
   void restart() override {
     type_.reset(value_);
     decoder_.emplace(tree_, type_, value_, length_, texts_, viewable_);
   }
   void grown(std::size_t position) override { decoder_->advance(position); }
+  bool decodedItem(const PlainItem& item) override { return itemsAtOnce_ && decoder_->plainItem(item); }
   std::optional<std::string> result() {
     return decoder_ ? decoder_->result() : std::nullopt;
   }
@@ -649,16 +723,18 @@ class FollowingDecoder final : public TreeListener {
   std::size_t length_;
   TextStore& texts_;
   std::string_view viewable_;
+  bool itemsAtOnce_;
   std::optional<Decoder> decoder_;
 };
 
 }  // namespace
 
 std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value,
-                                          TextStore& texts, TextViews views) {
+                                          TextStore& texts, DecodeOptions options) {
   Tree tree;
+  const bool viewContent = options.views == TextViews::intoContent;
   FollowingDecoder decoder(tree, type, value, content.size(), texts,
-                           views == TextViews::intoContent ? content : std::string_view{});
+                           viewContent ? content : std::string_view{}, options.itemsAtOnce);
   // A syntax error anywhere in the document is reported alone, whatever was decoded.
   if (auto error = parseFirstDocument(content, tree, &decoder)) return error;
   return decoder.result();

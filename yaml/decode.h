@@ -16,12 +16,20 @@ namespace yaml {
 // caller then keeps as long as the texts (TextStore::adopt).
 enum class TextViews : std::uint8_t { copied, intoContent };
 
+struct DecodeOptions {
+  TextViews views = TextViews::copied;
+  // Whether a list item that is a plain record is decoded from its scalars
+  // before any node is made for it. Off, every item is decoded from its
+  // nodes, which decodes the same: a check of the faster way.
+  bool itemsAtOnce = true;
+};
+
 // Reads the first document of `content` into `value` (of type `type`),
 // decoding while it is parsed. Returns the reader's message on failure: a
 // syntax error, a stop-at-once message, or the error list
 // "yaml: unmarshal errors:\n  ..." of every value error. The decoded texts
-// are views into `texts`, or as `views` allows into `content`.
+// are views into `texts`, or as the options allow into `content`.
 std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value,
-                                          TextStore& texts, TextViews views = TextViews::copied);
+                                          TextStore& texts, DecodeOptions options = {});
 
 }  // namespace yaml

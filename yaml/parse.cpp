@@ -29,10 +29,17 @@ class TreeBuilder {
  private:
   std::optional<std::string> handle(const Event& event);
   void scalar(const Event& event);
-  std::uint32_t add(NodeKind kind, const Mark& mark);
+  std::uint32_t add(NodeKind kind, std::uint32_t line);
   void annotate(std::uint32_t index, const Event& event);
   void open(NodeKind kind, const Event& event);
   void close();
+  // A mapping that may be a plain item: held back, or opened as any other.
+  void openMapping(const Event& event);
+  // Takes the next event into the held item: true for a scalar it may hold,
+  // and for its end once it was decoded.
+  bool hold(const Event& event);
+  // Makes the held item's nodes, as handling its events one by one would have.
+  void makeItemNodes();
 
   struct Open {
     std::uint32_t index;
@@ -49,6 +56,8 @@ class TreeBuilder {
   std::vector<Open> open_;  // the document and the collections not yet ended
   std::unordered_map<std::string_view, std::uint32_t> anchors_;
   bool finished_ = false;
+  bool holding_ = false;  // item_ is being held
+  PlainItem item_;
 };
 
 std::optional<std::string> TreeBuilder::build(std::string_view content) {
@@ -69,6 +78,10 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
 }
 
 std::optional<std::string> TreeBuilder::handle(const Event& event) {
+  if (holding_) {
+    if (hold(event)) return std::nullopt;
+    makeItemNodes();
+  }
   // Most events are scalars: a test first is cheaper than a jump through a
   // table that event kinds in turn keep mispredicting.
   if (event.type == EventType::Scalar) [[likely]] {
@@ -81,7 +94,7 @@ std::optional<std::string> TreeBuilder::handle(const Event& event) {
       finished_ = true;
       break;
     case EventType::DocumentStart:
-      open_.push_back({add(NodeKind::Document, event.start)});
+      open_.push_back({add(NodeKind::Document, lineOf(event.start))});
       break;
     case EventType::DocumentEnd:
       close();
@@ -89,7 +102,7 @@ std::optional<std::string> TreeBuilder::handle(const Event& event) {
       finished_ = true;
       break;
     case EventType::MappingStart:
-      open(NodeKind::Mapping, event);
+      openMapping(event);
       break;
     case EventType::SequenceStart:
       open(NodeKind::Sequence, event);
@@ -102,7 +115,7 @@ std::optional<std::string> TreeBuilder::handle(const Event& event) {
       auto found = anchors_.find(event.anchor);
       if (found == anchors_.end())
         return "yaml: unknown anchor '" + std::string(event.anchor) + "' referenced";
-      std::uint32_t index = add(NodeKind::Alias, event.start);
+      std::uint32_t index = add(NodeKind::Alias, lineOf(event.start));
       Node& node = tree_.nodes_[index];
       node.target = found->second;
       node.data = event.anchor.data();
@@ -118,7 +131,7 @@ std::optional<std::string> TreeBuilder::handle(const Event& event) {
 }
 
 void TreeBuilder::scalar(const Event& event) {
-  std::uint32_t index = add(NodeKind::Scalar, event.start);
+  std::uint32_t index = add(NodeKind::Scalar, lineOf(event.start));
   Node& node = tree_.nodes_[index];
   node.data = event.value.data();
   node.size = static_cast<std::uint32_t>(event.value.size());
@@ -129,13 +142,13 @@ void TreeBuilder::scalar(const Event& event) {
 }
 
 // Every event adds a node: kept inline, the common case costs a few stores.
-[[gnu::always_inline]] inline std::uint32_t TreeBuilder::add(NodeKind kind, const Mark& mark) {
+[[gnu::always_inline]] inline std::uint32_t TreeBuilder::add(NodeKind kind, std::uint32_t line) {
   auto index = static_cast<std::uint32_t>(tree_.nodes_.size());
   // Made in place: a node built apart and copied in would be read back as a
   // whole right after being written field by field, which stalls the copy.
   Node& node = tree_.nodes_.emplace_back();
   node.kind = kind;
-  node.line = lineOf(mark);
+  node.line = line;
   return index;
 }
 
@@ -151,9 +164,50 @@ void TreeBuilder::annotate(std::uint32_t index, const Event& event) {
 }
 
 void TreeBuilder::open(NodeKind kind, const Event& event) {
-  std::uint32_t index = add(kind, event.start);
+  std::uint32_t index = add(kind, lineOf(event.start));
   annotate(index, event);
   open_.push_back({index, kind == NodeKind::Mapping});
+  idle_ = true;
+}
+
+void TreeBuilder::openMapping(const Event& event) {
+  const Open& parent = open_.back();
+  if (!listener_ || !event.anchor.empty() || event.tagged || parent.mapping ||
+      tree_.nodes_[parent.index].kind != NodeKind::Sequence)
+    return open(NodeKind::Mapping, event);
+  holding_ = true;
+  item_.sequence = parent.index;
+  item_.line = lineOf(event.start);
+  item_.count = 0;
+  idle_ = true;
+}
+
+bool TreeBuilder::hold(const Event& event) {
+  if (event.type == EventType::Scalar) {
+    if (!event.anchor.empty() || event.tagged || item_.count == PlainItem::most) return false;
+    item_.scalars[item_.count++] = {event.value, lineOf(event.start), event.style == ScalarStyle::Plain};
+    return true;
+  }
+  if (event.type != EventType::MappingEnd) return false;
+  item_.end = event.end.offset;
+  if (!listener_->decodedItem(item_)) return false;
+  // Decoded as its nodes would have been, and then dropped: the decoder
+  // stands where it would, with nothing to wake it for.
+  holding_ = false;
+  idle_ = true;
+  return true;
+}
+
+void TreeBuilder::makeItemNodes() {
+  holding_ = false;
+  open_.push_back({add(NodeKind::Mapping, item_.line), true});
+  for (std::uint32_t i = 0; i < item_.count; ++i) {
+    const ItemScalar& scalar = item_.scalars[i];
+    Node& node = tree_.nodes_[add(NodeKind::Scalar, scalar.line)];
+    node.data = scalar.text.data();
+    node.size = static_cast<std::uint32_t>(scalar.text.size());
+    node.plain = scalar.plain;
+  }
   idle_ = true;
 }
 

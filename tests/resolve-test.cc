@@ -68,6 +68,8 @@ TEST(ResolveScalar, FixedWordsMatchExactly) {
     const Resolved resolved = resolveScalar(c.text);
     EXPECT_EQ(resolved.reading, c.reading);
     EXPECT_EQ(resolved.boolean, c.boolean);
+    // The keys' shortcut reads null exactly where resolution does.
+    EXPECT_EQ(resolvesToNull(c.text), c.reading == Reading::Null);
   }
 }
 

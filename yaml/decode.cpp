@@ -563,7 +563,9 @@ bool Decoder::readPlain(const Type& type, std::uint32_t pairs, Pair pair, PlainV
     if (!pair(i, key, value)) return false;
     if (key.plain && resolvesToNull(key.text)) return false;
     // An unknown key, a merge key among them, or a repeated one goes step by step.
-    const std::size_t f = findField(type, key.text);
+    // Keys mostly come in the order of the table.
+    const std::size_t f =
+        i < type.fields.size() && sameKey(type.fields[i].key, key.text) ? i : findField(type, key.text);
     if (f == type.fields.size() || (seen & (std::uint32_t{1} << f))) return false;
     seen |= std::uint32_t{1} << f;
     const Field* field = &type.fields[f];
@@ -572,6 +574,8 @@ bool Decoder::readPlain(const Type& type, std::uint32_t pairs, Pair pair, PlainV
     if (field->type->kind == TypeKind::Text) {
       values.nulls[i] = value.plain && resolvesToNull(value.text);
     } else if (field->type->kind == TypeKind::Int64) {
+      values.nulls[i] = false;
+      if (value.plain && readPlainDecimal(value.text, values.numbers[i])) continue;
       // A quoted value is text, which an integer does not take.
       const Resolved resolved = value.plain ? resolveScalar(value.text) : Resolved{};
       values.nulls[i] = resolved.reading == Reading::Null;

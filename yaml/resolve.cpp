@@ -1,6 +1,7 @@
 // Scalar resolution: the fixed words, then by first character the numeric readings or text.
 #include "yaml/resolve.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -93,19 +94,6 @@ const Resolved* findFixedWord(std::string_view text) {
   return slot.key == key ? slot.resolved : nullptr;
 }
 
-// Up to 18 decimal digits without a leading zero: the common coordinate, read
-// without the date check, the "_" scan and the base prefixes. Nothing else.
-// A plain result, not an optional reading, lets the value stay in registers.
-bool readPlainDecimal(std::string_view text, std::int64_t& value) {
-  if (text.size() > 18 || (text.front() == '0' && text.size() > 1)) return false;
-  value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return true;
-}
-
 // `text` without its "_"; the copy, when one is needed, lives in `storage`.
 std::string_view withoutUnderscores(std::string_view text, std::string& storage) {
   if (text.find('_') == std::string_view::npos) return text;
@@ -138,20 +126,15 @@ Resolved resolveNumeric(std::string_view text, bool allowDate) {
 
 }  // namespace
 
-// The bytes a null word can begin with: most keys begin with none of them.
-constexpr auto nullWordStarts = [] {
-  std::array<bool, 256> starts{};
+// resolvesToNull spells the null words out: they must be this table's.
+static_assert([] {
   for (const FixedWord& word : fixedWords)
-    if (word.resolved.reading == Reading::Null) starts[static_cast<unsigned char>(word.text[0])] = true;
-  return starts;
-}();
-
-bool resolvesToNull(std::string_view text) {
-  if (text.empty()) return true;
-  if (!nullWordStarts[static_cast<unsigned char>(text[0])]) return false;
-  const Resolved* word = findFixedWord(text);
-  return word && word->reading == Reading::Null;
-}
+    if (resolvesToNull(word.text) != (word.resolved.reading == Reading::Null)) return false;
+  // ...and as many: "~", "null", "Null", "NULL".
+  return std::count_if(std::begin(fixedWords), std::end(fixedWords), [](const FixedWord& word) {
+           return word.resolved.reading == Reading::Null;
+         }) == 4;
+}());
 
 Resolved resolveScalar(std::string_view text, bool allowDate) {
   if (text.empty()) return null;

@@ -1,6 +1,7 @@
 // Resolution of scalar text to its YAML reading: null, bool, integers, floats, dates, text.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "yaml/reading.h"
@@ -18,7 +19,24 @@ namespace yaml {
 Resolved resolveScalar(std::string_view text, bool allowDate = true);
 
 // Whether resolveScalar(text) reads null, found without resolving the rest:
-// what a key needs to know.
-bool resolvesToNull(std::string_view text);
+// what a key or a text needs to know. In line, as every key asks: the null
+// words spelled out (resolve.cpp checks them against its table of words).
+constexpr bool resolvesToNull(std::string_view text) {
+  if (text.size() == 4) return text == "null" || text == "Null" || text == "NULL";
+  return text.empty() || text == "~";
+}
+
+// Up to 18 decimal digits without a leading zero: the common number, which
+// resolveScalar reads as this integer before anything else. In line, so that
+// a coordinate is read without the call.
+inline bool readPlainDecimal(std::string_view text, std::int64_t& value) {
+  if (text.empty() || text.size() > 18 || (text.front() == '0' && text.size() > 1)) return false;
+  value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return true;
+}
 
 }  // namespace yaml

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/yaml-reader-support.h"
+#include "yaml/input.h"
 
 namespace yaml {
 namespace {
@@ -27,6 +28,20 @@ TEST(YamlReadWindow, ALaterWindowIsDecodedWholeWhenFirstNeeded) {
       {error + repeat('y', 407) + "\xff", "yaml: invalid leading UTF-8 octet"},
       {error + repeat('y', 408) + "\xff", "yaml: line 3: mapping values are not allowed in this context"},
   });
+}
+
+// Runs of sixteen plain bytes are checked at once: every byte value, at
+// every place in such a run, is still judged as it would be on its own.
+TEST(YamlReadInput, EachByteIsJudgedInsideALongRun) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const bool plain = (byte >= 0x20 && byte < 0x7F) || byte == '\t' || byte == '\n' || byte == '\r';
+    for (std::size_t at : {0u, 7u, 15u, 16u, 31u}) {
+      std::string content(48, 'x');
+      content[at] = static_cast<char>(byte);
+      SCOPED_TRACE(std::to_string(byte) + " at " + std::to_string(at));
+      EXPECT_EQ(decodeInput(content).problem == nullptr, plain);
+    }
+  }
 }
 
 // The scanner takes each token with its next four characters decoded, so a

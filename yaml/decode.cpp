@@ -103,11 +103,13 @@ struct PairText {
 };
 
 // The values of a record decoded in one go, read before any is assigned;
-// left uninitialised until then, as most of the room goes unused.
+// left uninitialised until then, as most of the room goes unused (a view
+// would be zeroed first: texts are kept as their parts).
 struct PlainValues {
   static constexpr std::uint32_t most = 16;  // pairs
   const Field* fields[most];
-  std::string_view texts[most];
+  const char* textData[most];
+  std::size_t textSize[most];
   std::int64_t numbers[most];
   bool nulls[most];
   std::uint32_t count = 0;
@@ -535,8 +537,8 @@ bool Decoder::plainItem(const PlainItem& item) {
   auto pair = [&](std::uint32_t i, PairText& key, PairText& value) {
     const ItemScalar& keyScalar = item.scalars[2 * i];
     const ItemScalar& valueScalar = item.scalars[2 * i + 1];
-    key = {keyScalar.text, keyScalar.plain};
-    value = {valueScalar.text, valueScalar.plain};
+    key = {keyScalar.text(), keyScalar.plain};
+    value = {valueScalar.text(), valueScalar.plain};
     return true;
   };
   if (!readPlain(element, item.count / 2, pair, values)) return false;
@@ -570,7 +572,8 @@ bool Decoder::readPlain(const Type& type, std::uint32_t pairs, Pair pair, PlainV
     seen |= std::uint32_t{1} << f;
     const Field* field = &type.fields[f];
     values.fields[i] = field;
-    values.texts[i] = value.text;
+    values.textData[i] = value.text.data();
+    values.textSize[i] = value.text.size();
     if (field->type->kind == TypeKind::Text) {
       values.nulls[i] = value.plain && resolvesToNull(value.text);
     } else if (field->type->kind == TypeKind::Int64) {
@@ -595,7 +598,8 @@ void Decoder::assignPlain(const PlainValues& values, void* dest, std::uint32_t i
     if (values.nulls[i])
       fieldType.reset(value);
     else if (fieldType.kind == TypeKind::Text)
-      *static_cast<std::string_view*>(value) = keepText(index + 2 + 2 * i, values.texts[i]);
+      *static_cast<std::string_view*>(value) =
+          keepText(index + 2 + 2 * i, {values.textData[i], values.textSize[i]});
     else
       *static_cast<std::int64_t*>(value) = values.numbers[i];
   }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace yaml {
 namespace {
@@ -90,21 +91,19 @@ void appendUtf8(std::vector<char>& out, std::uint32_t value) {
   }
 }
 
-// Printable ASCII, tab and line breaks: the bytes that need no decoding.
-struct PlainBytes {
-  bool plain[256] = {};
-  constexpr PlainBytes() {
-    for (int c = 0x20; c < 0x7F; ++c) plain[c] = true;
-    for (unsigned char c : {'\t', '\n', '\r'}) plain[c] = true;
-  }
-};
-constexpr PlainBytes plainBytes;
+// Sixteen bytes as one vector, compared all at once (SSE2 on x86-64; where
+// the target has no vectors, the compiler splits them up).
+using Sixteen = unsigned char __attribute__((vector_size(16)));
 
-// Sixteen bytes at once when they all need no decoding, the common case.
+// Whether sixteen bytes all need no decoding, the common case: printable
+// ASCII, tab and line breaks.
 bool plainRun(const unsigned char* raw) {
-  bool plain = true;
-  for (int i = 0; i < 16; ++i) plain &= plainBytes.plain[raw[i]];
-  return plain;
+  Sixteen bytes;
+  std::memcpy(&bytes, raw, sizeof bytes);
+  const auto plain = (bytes - 0x20 < 0x5F) | (bytes == '\t') | (bytes == '\n') | (bytes == '\r');
+  std::uint64_t halves[2];
+  std::memcpy(halves, &plain, sizeof halves);
+  return (halves[0] & halves[1]) == ~std::uint64_t{0};
 }
 
 }  // namespace

@@ -185,7 +185,11 @@ void TreeBuilder::openMapping(const Event& event) {
 bool TreeBuilder::hold(const Event& event) {
   if (event.type == EventType::Scalar) {
     if (!event.anchor.empty() || event.tagged || item_.count == PlainItem::most) return false;
-    item_.scalars[item_.count++] = {event.value, lineOf(event.start), event.style == ScalarStyle::Plain};
+    ItemScalar& scalar = item_.scalars[item_.count++];
+    scalar.data = event.value.data();
+    scalar.size = static_cast<std::uint32_t>(event.value.size());
+    scalar.line = lineOf(event.start);
+    scalar.plain = event.style == ScalarStyle::Plain;
     return true;
   }
   if (event.type != EventType::MappingEnd) return false;
@@ -204,8 +208,8 @@ void TreeBuilder::makeItemNodes() {
   for (std::uint32_t i = 0; i < item_.count; ++i) {
     const ItemScalar& scalar = item_.scalars[i];
     Node& node = tree_.nodes_[add(NodeKind::Scalar, scalar.line)];
-    node.data = scalar.text.data();
-    node.size = static_cast<std::uint32_t>(scalar.text.size());
+    node.data = scalar.data;
+    node.size = scalar.size;
     node.plain = scalar.plain;
   }
   idle_ = true;

@@ -11,11 +11,15 @@
 
 namespace yaml {
 
-// A scalar of a PlainItem: what its node would hold.
+// A scalar of a PlainItem: what its node would hold. Its fields are written
+// one by one from the event just made, and read the same way: copied whole,
+// a piece would be read back before it was written out, a stalled copy.
 struct ItemScalar {
-  std::string_view text;
+  const char* data = nullptr;
+  std::uint32_t size = 0;
   std::uint32_t line = 0;  // counted from 1
   bool plain = false;
+  std::string_view text() const { return {data, size}; }
 };
 
 // A mapping that is an item of a sequence, held back whole before any of its

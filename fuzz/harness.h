@@ -173,7 +173,7 @@ inline Finding checkDecode(std::string_view input) {
   const std::optional<std::string> error = decodeConfig(input, first);
   // List items decoded from their nodes, as the faster way must match.
   config second;
-  const std::optional<std::string> again = decodeConfig(input, second, {.itemsAtOnce = false});
+  const std::optional<std::string> again = decodeConfig(input, second, {.shortcuts = false});
   if (error != again) return "items decoded at once and from nodes give different outcomes";
   if (!detail::sameRecord(first, second))
     return "items decoded at once and from nodes give different records";

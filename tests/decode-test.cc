@@ -389,6 +389,7 @@ TEST(DecodeItems, AtOnceAndFromNodesAgree) {
   for (int i = 0; i < 16; ++i) manyScalars += "x: " + std::to_string(i) + ", ";
   const std::string cases[] = {
       "points:\n  - name: A\n    x: 1\n  - name: B\n    y: 2\n  - {}\n",
+      "points:\n  - name: A\n    x: 1\n  - name: B\n    y: 1e30\n    z: 1\n    x: '2'\n  - name: C\n    y: [3]\n",
       "points: [{name: A}, {name: B, x: 1}, {y: 2, name: C}]\n",
       "points:\n  - {name: A}\n  - {name: B, z: 1}\n  - {name: C, x: 1, x: 2}\n  - {name: D}\n",
       "points:\n  - {name: A}\n  - {<<: {x: 1}, name: B}\n  - {x: 3}\n",
@@ -409,7 +410,7 @@ TEST(DecodeItems, AtOnceAndFromNodesAgree) {
     SCOPED_TRACE(content);
     config atOnce, fromNodes;
     const std::optional<std::string> error = decodeConfig(content, atOnce);
-    EXPECT_EQ(error, decodeConfig(content, fromNodes, {.itemsAtOnce = false}));
+    EXPECT_EQ(error, decodeConfig(content, fromNodes, {.shortcuts = false}));
     EXPECT_EQ(describe(atOnce), describe(fromNodes));
   }
 }

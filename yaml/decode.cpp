@@ -705,21 +705,21 @@ bool Decoder::key(std::uint32_t index, std::string_view& text, bool& skip) {
 class FollowingDecoder final : public TreeListener {
  public:
   FollowingDecoder(Tree& tree, const Type& type, void* value, std::size_t length,
-                   TextStore& texts, std::string_view viewable, bool itemsAtOnce)
+                   TextStore& texts, std::string_view viewable, bool shortcuts)
       : tree_(tree),
         type_(type),
         value_(value),
         length_(length),
         texts_(texts),
         viewable_(viewable),
-        itemsAtOnce_(itemsAtOnce) {}
+        shortcuts_(shortcuts) {}
 
   void restart() override {
     type_.reset(value_);
     decoder_.emplace(tree_, type_, value_, length_, texts_, viewable_);
   }
   void grown(std::size_t position) override { decoder_->advance(position); }
-  bool decodedItem(const PlainItem& item) override { return itemsAtOnce_ && decoder_->plainItem(item); }
+  bool decodedItem(const PlainItem& item) override { return shortcuts_ && decoder_->plainItem(item); }
   std::optional<std::string> result() {
     return decoder_ ? decoder_->result() : std::nullopt;
   }
@@ -731,7 +731,7 @@ class FollowingDecoder final : public TreeListener {
   std::size_t length_;
   TextStore& texts_;
   std::string_view viewable_;
-  bool itemsAtOnce_;
+  bool shortcuts_;
   std::optional<Decoder> decoder_;
 };
 
@@ -742,9 +742,9 @@ std::optional<std::string> decodeDocument(std::string_view content, const Type& 
   Tree tree;
   const bool viewContent = options.views == TextViews::intoContent;
   FollowingDecoder decoder(tree, type, value, content.size(), texts,
-                           viewContent ? content : std::string_view{}, options.itemsAtOnce);
+                           viewContent ? content : std::string_view{}, options.shortcuts);
   // A syntax error anywhere in the document is reported alone, whatever was decoded.
-  if (auto error = parseFirstDocument(content, tree, &decoder)) return error;
+  if (auto error = parseFirstDocument(content, tree, &decoder, options.shortcuts)) return error;
   return decoder.result();
 }
 

@@ -18,10 +18,11 @@ enum class TextViews : std::uint8_t { copied, intoContent };
 
 struct DecodeOptions {
   TextViews views = TextViews::copied;
-  // Whether a list item that is a plain record is decoded from its scalars
-  // before any node is made for it. Off, every item is decoded from its
-  // nodes, which decodes the same: a check of the faster way.
-  bool itemsAtOnce = true;
+  // Whether common lines are read at once and a list item that is a plain
+  // record is decoded from its scalars before any node is made for it. Off,
+  // every line is read token by token and every item decoded from its
+  // nodes, which decodes the same: a check of the faster ways.
+  bool shortcuts = true;
 };
 
 // Reads the first document of `content` into `value` (of type `type`),

@@ -22,7 +22,8 @@ std::uint32_t lineOf(const Mark& mark) {
 
 class TreeBuilder {
  public:
-  TreeBuilder(Tree& tree, TreeListener* listener) : tree_(tree), listener_(listener) {}
+  TreeBuilder(Tree& tree, TreeListener* listener, bool wholeLines)
+      : tree_(tree), listener_(listener), wholeLines_(wholeLines) {}
 
   std::optional<std::string> build(std::string_view content);
 
@@ -38,6 +39,8 @@ class TreeBuilder {
   // Takes the next event into the held item: true for a scalar it may hold,
   // and for its end once it was decoded.
   bool hold(const Event& event);
+  // Takes a line read at once into the held item: its key and its value.
+  void holdLine(const PlainEntry& line);
   // Makes the held item's nodes, as handling its events one by one would have.
   void makeItemNodes();
 
@@ -48,6 +51,7 @@ class TreeBuilder {
 
   Tree& tree_;
   TreeListener* listener_;
+  bool wholeLines_;
   // The last event is not worth waking the decoder for: a collection just
   // opened, or a scalar or alias in a mapping, which is decoded in one go
   // when the mapping ends. Items of a list are woken for, so that each can
@@ -67,8 +71,14 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
   tree_.input_ = decodeInput(content);
   if (tree_.input_.text.size() > maxContentSize) return std::string(inputTooLarge);
   if (listener_) listener_->restart();
-  Parser parser(tree_.input_, tree_.store_);
+  Parser parser(tree_.input_, tree_.store_, wholeLines_);
+  PlainEntry line;
   while (!finished_) {
+    // A held item's lines need only their texts: read at once, without events.
+    if (holding_ && item_.count + 2 <= PlainItem::most && parser.nextPlainLine(line)) {
+      holdLine(line);
+      continue;
+    }
     const Event* event = parser.next();
     if (!event) return parser.problem().message();
     if (auto error = handle(*event)) return error;
@@ -202,6 +212,20 @@ bool TreeBuilder::hold(const Event& event) {
   return true;
 }
 
+void TreeBuilder::holdLine(const PlainEntry& line) {
+  const std::uint32_t number = lineOf(line.keyStart);  // the value's too
+  ItemScalar& key = item_.scalars[item_.count++];
+  key.data = line.text + line.keyStart.offset;
+  key.size = line.keyEnd - line.keyStart.offset;
+  key.line = number;
+  key.plain = true;
+  ItemScalar& value = item_.scalars[item_.count++];
+  value.data = line.text + line.valueStart;
+  value.size = line.valueEnd - line.valueStart;
+  value.line = number;
+  value.plain = true;
+}
+
 void TreeBuilder::makeItemNodes() {
   holding_ = false;
   open_.push_back({add(NodeKind::Mapping, item_.line), true});
@@ -222,8 +246,8 @@ void TreeBuilder::close() {
 }
 
 std::optional<std::string> parseFirstDocument(std::string_view content, Tree& tree,
-                                              TreeListener* listener) {
-  return TreeBuilder(tree, listener).build(content);
+                                              TreeListener* listener, bool wholeLines) {
+  return TreeBuilder(tree, listener, wholeLines).build(content);
 }
 
 }  // namespace yaml

@@ -21,6 +21,15 @@ class Parser {
   // The next event, valid until the next call; null once parsing has failed
   // (see problem()).
   const Event* next();
+  // Reads the next line of the block mapping at hand at once into `line`,
+  // where the parser stands between its entries with nothing due and the
+  // line is a plain "key: value": as if next() had handed out its two plain
+  // scalars, which a caller that needs only their texts and lines does
+  // without. False, with nothing read, anywhere else.
+  bool nextPlainLine(PlainEntry& line) {
+    return wholeLines_ && !failed_ && readyFrom_ == readyTo_ && state_ == State::BlockMappingKey &&
+           scanner_.scanSimpleEntry(line);
+  }
   const Problem& problem() const { return failed_ ? problem_ : scanner_.problem(); }
 
  private:

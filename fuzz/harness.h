@@ -166,17 +166,17 @@ inline std::string joined(const std::vector<std::string>& pieces, std::size_t co
 
 // Raw bytes as a configuration file: a failure leaves an all-zero record and
 // a reader message with a sane line number; the outcome is the same with
-// list items decoded at once and from their nodes; a decoded record draws a
-// whole document.
+// the reader's shortcuts and without them; a decoded record draws a whole
+// document.
 inline Finding checkDecode(std::string_view input) {
   config first;
   const std::optional<std::string> error = decodeConfig(input, first);
-  // List items decoded from their nodes, as the faster way must match.
+  // Every line token by token and every list item from its nodes: the faster ways must match.
   config second;
   const std::optional<std::string> again = decodeConfig(input, second, {.shortcuts = false});
-  if (error != again) return "items decoded at once and from nodes give different outcomes";
+  if (error != again) return "with and without shortcuts the outcomes differ";
   if (!detail::sameRecord(first, second))
-    return "items decoded at once and from nodes give different records";
+    return "with and without shortcuts the records differ";
 
   if (error) {
     const std::string_view message = *error;

@@ -39,8 +39,12 @@ class TreeBuilder {
   // Takes the next event into the held item: true for a scalar it may hold,
   // and for its end once it was decoded.
   bool hold(const Event& event);
+  // Starts holding a mapping that begins on `line` in the sequence at hand.
+  void holdItem(std::uint32_t line);
   // Takes a line read at once into the held item: its key and its value.
   void holdLine(const PlainEntry& line);
+  // Ends the held item where `line` begins the next one, and holds that.
+  void nextItem(const PlainEntry& line);
   // Makes the held item's nodes, as handling its events one by one would have.
   void makeItemNodes();
 
@@ -77,6 +81,10 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
     // A held item's lines need only their texts: read at once, without events.
     if (holding_ && item_.count + 2 <= PlainItem::most && parser.nextPlainLine(line)) {
       holdLine(line);
+      continue;
+    }
+    if (holding_ && parser.nextItemLine(line)) {
+      nextItem(line);
       continue;
     }
     const Event* event = parser.next();
@@ -185,9 +193,13 @@ void TreeBuilder::openMapping(const Event& event) {
   if (!listener_ || !event.anchor.empty() || event.tagged || parent.mapping ||
       tree_.nodes_[parent.index].kind != NodeKind::Sequence)
     return open(NodeKind::Mapping, event);
+  holdItem(lineOf(event.start));
+}
+
+void TreeBuilder::holdItem(std::uint32_t line) {
   holding_ = true;
-  item_.sequence = parent.index;
-  item_.line = lineOf(event.start);
+  item_.sequence = open_.back().index;
+  item_.line = line;
   item_.count = 0;
   idle_ = true;
 }
@@ -224,6 +236,20 @@ void TreeBuilder::holdLine(const PlainEntry& line) {
   value.size = line.valueEnd - line.valueStart;
   value.line = number;
   value.plain = true;
+}
+
+// As the events would go: the mapping's end (hold, then handle and grown
+// when the item was not decoded), then the next mapping's start (openMapping,
+// which holds it: the sequence is at hand again), then the line's scalars.
+void TreeBuilder::nextItem(const PlainEntry& line) {
+  item_.end = line.mappingEnd.offset;
+  if (!listener_->decodedItem(item_)) {
+    makeItemNodes();
+    close();
+    listener_->grown(item_.end);
+  }
+  holdItem(lineOf(line.keyStart));
+  holdLine(line);
 }
 
 void TreeBuilder::makeItemNodes() {

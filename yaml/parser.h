@@ -30,6 +30,17 @@ class Parser {
     return wholeLines_ && !failed_ && readyFrom_ == readyTo_ && state_ == State::BlockMappingKey &&
            scanner_.scanSimpleEntry(line);
   }
+  // The same for a line "- key: value" that ends the block mapping at hand,
+  // an item of a block sequence, and begins the next item's mapping with
+  // its first entry: as if next() had handed out the end of the one, the
+  // start of the other (no anchor, no tag) and the line's two plain scalars.
+  bool nextItemLine(PlainEntry& line) {
+    if (!wholeLines_ || failed_ || readyFrom_ != readyTo_ || state_ != State::BlockMappingKey ||
+        states_.empty() || states_.back() != State::BlockSequenceEntry || !scanner_.scanNextItem(line))
+      return false;
+    marks_.back() = line.keyStart;
+    return true;
+  }
   const Problem& problem() const { return failed_ ? problem_ : scanner_.problem(); }
 
  private:

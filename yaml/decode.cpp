@@ -271,7 +271,7 @@ bool Decoder::stop(std::string message) {
 
 // Outside any alias no node adds to the aliased ones, and below 101 of those
 // the share is not checked: the count then moves on at once.
-bool Decoder::visitMany(std::uint32_t count) {
+[[gnu::always_inline]] inline bool Decoder::visitMany(std::uint32_t count) {
   if (aliasDepth_ == 0 && aliased_ <= 100) {
     decoded_ += count;
     return true;
@@ -547,7 +547,8 @@ bool Decoder::plainItem(const PlainItem& item) {
   position_ = item.end;
   if (++list.itemsBegun == itemsToSizeListBy) reserveRest(list);
   void* dest = list.type->append(list.dest);
-  if (!visit() || !visitMany(item.count)) {
+  // The mapping's visit, then its keys' and values'.
+  if (!visitMany(item.count + 1)) {
     stopped_ = true;
     return true;
   }

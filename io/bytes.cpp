@@ -5,8 +5,6 @@
 #include <new>
 #include <utility>
 
-#include "io/huge_pages.h"
-
 namespace tolvane {
 
 Bytes::Bytes(Bytes&& other) noexcept
@@ -32,7 +30,6 @@ void Bytes::reserve(std::size_t capacity) {
   if (grown == nullptr) throw std::bad_alloc();
   data_ = static_cast<char*>(grown);
   capacity_ = capacity;
-  adviseHugePages(data_, capacity_);
 }
 
 }  // namespace tolvane

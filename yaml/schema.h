@@ -9,8 +9,6 @@
 #include <string_view>
 #include <type_traits>
 
-#include "io/huge_pages.h"
-
 namespace yaml {
 
 enum class TypeKind { Int64, Text, Record, List };
@@ -54,11 +52,8 @@ template <class List> void* appendElement(void* list) {
   return &static_cast<List*>(list)->emplace_back();
 }
 
-// A list reserved for is a long one, worth huge pages.
 template <class List> void reserveElements(void* list, std::size_t count) {
-  List& elements = *static_cast<List*>(list);
-  elements.reserve(count);
-  tolvane::adviseHugePages(elements.data(), elements.capacity() * sizeof(typename List::value_type));
+  static_cast<List*>(list)->reserve(count);
 }
 }  // namespace detail
 

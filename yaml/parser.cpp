@@ -401,9 +401,7 @@ bool Parser::blockMappingKey(Event& event, bool first) {
       return true;
     }
     // The mapping ends where the next item of its sequence begins.
-    if (!states_.empty() && states_.back() == State::BlockSequenceEntry &&
-        scanner_.scanNextItem(entry)) {
-      marks_.back() = entry.keyStart;
+    if (takeNextItem(entry)) {
       simpleEvent(event, EventType::MappingEnd, entry.mappingEnd, entry.mappingEnd);
       itemEvents(ready_[0], 1, entry);
       return true;

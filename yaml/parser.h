@@ -26,21 +26,12 @@ class Parser {
   // line is a plain "key: value": as if next() had handed out its two plain
   // scalars, which a caller that needs only their texts and lines does
   // without. False, with nothing read, anywhere else.
-  bool nextPlainLine(PlainEntry& line) {
-    return wholeLines_ && !failed_ && readyFrom_ == readyTo_ && state_ == State::BlockMappingKey &&
-           scanner_.scanSimpleEntry(line);
-  }
+  bool nextPlainLine(PlainEntry& line) { return betweenEntries() && scanner_.scanSimpleEntry(line); }
   // The same for a line "- key: value" that ends the block mapping at hand,
   // an item of a block sequence, and begins the next item's mapping with
   // its first entry: as if next() had handed out the end of the one, the
   // start of the other (no anchor, no tag) and the line's two plain scalars.
-  bool nextItemLine(PlainEntry& line) {
-    if (!wholeLines_ || failed_ || readyFrom_ != readyTo_ || state_ != State::BlockMappingKey ||
-        states_.empty() || states_.back() != State::BlockSequenceEntry || !scanner_.scanNextItem(line))
-      return false;
-    marks_.back() = line.keyStart;
-    return true;
-  }
+  bool nextItemLine(PlainEntry& line) { return betweenEntries() && takeNextItem(line); }
   const Problem& problem() const { return failed_ ? problem_ : scanner_.problem(); }
 
  private:
@@ -74,6 +65,18 @@ class Parser {
     std::string_view handle, prefix;
   };
 
+  // Where blockMappingKey would read the mapping's next line at once.
+  bool betweenEntries() const {
+    return wholeLines_ && !failed_ && readyFrom_ == readyTo_ && state_ == State::BlockMappingKey;
+  }
+  // Reads a "- key: value" line that ends the block mapping at hand, where
+  // its sequence goes on; the next item's mapping takes its mark's place.
+  bool takeNextItem(PlainEntry& line) {
+    if (states_.empty() || states_.back() != State::BlockSequenceEntry || !scanner_.scanNextItem(line))
+      return false;
+    marks_.back() = line.keyStart;
+    return true;
+  }
   bool step(Event& event);
   bool streamStart(Event& event);
   bool documentStart(Event& event, bool implicit);

@@ -31,6 +31,9 @@ class TreeBuilder {
   std::optional<std::string> handle(const Event& event);
   void scalar(const Event& event);
   std::uint32_t add(NodeKind kind, std::uint32_t line);
+  // A scalar's node; its parts are passed apart, as they are read from an
+  // event just written.
+  std::uint32_t addScalar(const char* data, std::size_t size, std::uint32_t line, bool plain);
   void annotate(std::uint32_t index, const Event& event);
   void open(NodeKind kind, const Event& event);
   void close();
@@ -41,6 +44,8 @@ class TreeBuilder {
   bool hold(const Event& event);
   // Starts holding a mapping that begins on `line` in the sequence at hand.
   void holdItem(std::uint32_t line);
+  // Takes a scalar into the held item, its parts passed apart as for addScalar.
+  void holdScalar(const char* data, std::size_t size, std::uint32_t line, bool plain);
   // Takes a line read at once into the held item: its key and its value.
   void holdLine(const PlainEntry& line);
   // Ends the held item where `line` begins the next one, and holds that.
@@ -149,11 +154,8 @@ std::optional<std::string> TreeBuilder::handle(const Event& event) {
 }
 
 void TreeBuilder::scalar(const Event& event) {
-  std::uint32_t index = add(NodeKind::Scalar, lineOf(event.start));
-  Node& node = tree_.nodes_[index];
-  node.data = event.value.data();
-  node.size = static_cast<std::uint32_t>(event.value.size());
-  node.plain = event.style == ScalarStyle::Plain;
+  const std::uint32_t index = addScalar(event.value.data(), event.value.size(), lineOf(event.start),
+                                        event.style == ScalarStyle::Plain);
   // Most scalars carry neither anchor nor tag.
   if (!event.anchor.empty() || event.tagged) annotate(index, event);
   idle_ = open_.back().mapping;
@@ -167,6 +169,16 @@ void TreeBuilder::scalar(const Event& event) {
   Node& node = tree_.nodes_.emplace_back();
   node.kind = kind;
   node.line = line;
+  return index;
+}
+
+[[gnu::always_inline]] inline std::uint32_t TreeBuilder::addScalar(const char* data, std::size_t size,
+                                                                   std::uint32_t line, bool plain) {
+  const std::uint32_t index = add(NodeKind::Scalar, line);
+  Node& node = tree_.nodes_[index];
+  node.data = data;
+  node.size = static_cast<std::uint32_t>(size);
+  node.plain = plain;
   return index;
 }
 
@@ -207,11 +219,8 @@ void TreeBuilder::holdItem(std::uint32_t line) {
 bool TreeBuilder::hold(const Event& event) {
   if (event.type == EventType::Scalar) {
     if (!event.anchor.empty() || event.tagged || item_.count == PlainItem::most) return false;
-    ItemScalar& scalar = item_.scalars[item_.count++];
-    scalar.data = event.value.data();
-    scalar.size = static_cast<std::uint32_t>(event.value.size());
-    scalar.line = lineOf(event.start);
-    scalar.plain = event.style == ScalarStyle::Plain;
+    holdScalar(event.value.data(), event.value.size(), lineOf(event.start),
+               event.style == ScalarStyle::Plain);
     return true;
   }
   if (event.type != EventType::MappingEnd) return false;
@@ -224,18 +233,20 @@ bool TreeBuilder::hold(const Event& event) {
   return true;
 }
 
+[[gnu::always_inline]] inline void TreeBuilder::holdScalar(const char* data, std::size_t size,
+                                                           std::uint32_t line, bool plain) {
+  ItemScalar& scalar = item_.scalars[item_.count++];
+  scalar.data = data;
+  scalar.size = static_cast<std::uint32_t>(size);
+  scalar.line = line;
+  scalar.plain = plain;
+}
+
 void TreeBuilder::holdLine(const PlainEntry& line) {
   const std::uint32_t number = lineOf(line.keyStart);  // the value's too
-  ItemScalar& key = item_.scalars[item_.count++];
-  key.data = line.text + line.keyStart.offset;
-  key.size = line.keyEnd - line.keyStart.offset;
-  key.line = number;
-  key.plain = true;
-  ItemScalar& value = item_.scalars[item_.count++];
-  value.data = line.text + line.valueStart;
-  value.size = line.valueEnd - line.valueStart;
-  value.line = number;
-  value.plain = true;
+  const std::string_view key = line.key(), value = line.value();
+  holdScalar(key.data(), key.size(), number, true);
+  holdScalar(value.data(), value.size(), number, true);
 }
 
 // As the events would go: the mapping's end (hold, then handle and grown
@@ -257,10 +268,7 @@ void TreeBuilder::makeItemNodes() {
   open_.push_back({add(NodeKind::Mapping, item_.line), true});
   for (std::uint32_t i = 0; i < item_.count; ++i) {
     const ItemScalar& scalar = item_.scalars[i];
-    Node& node = tree_.nodes_[add(NodeKind::Scalar, scalar.line)];
-    node.data = scalar.data;
-    node.size = scalar.size;
-    node.plain = scalar.plain;
+    addScalar(scalar.data, scalar.size, scalar.line, scalar.plain);
   }
   idle_ = true;
 }

@@ -172,7 +172,10 @@ bool Scanner::fetchNext() {
   const bool pending = releasePending_;
   const bool ok = fetchToken();
   if (pending && releasePending_) {
-    simpleKeys_.back().holding = false;
+    // Only the collection's own key is let go; a token that replaced it at
+    // this level starts a key of its own.
+    SimpleKey& key = simpleKeys_.back();
+    if (key.tokenNumber == releaseNumber_) key.holding = false;
     releasePending_ = false;
   }
   return ok;
@@ -354,11 +357,13 @@ void Scanner::decreaseFlowLevel(bool mapping) {
     const bool matching = simpleKeys_.back().mappingLevel == mapping;
     simpleKeys_.pop_back();
     if (simpleKeys_.back().tokenNumber != number) return;
-    // Nothing came between matching brackets: the next token decides.
-    if (matching && nextTokenNumber() == number + 1)
+    // Nothing came between matching brackets: the next token decides (fetchNext).
+    if (matching && nextTokenNumber() == number + 1) {
       releasePending_ = true;
-    else
+      releaseNumber_ = number;
+    } else {
       simpleKeys_.back().holding = false;
+    }
   }
 }
 

@@ -38,6 +38,12 @@ def label(index, length):
     return text + (pad * (extra // len(pad) + 1))[:extra]
 
 
+def draw(rng):
+    """A point's roll (alias, merge or plain) and its coordinates, in the order every list draws them."""
+    roll = rng.random()
+    return roll, rng.randrange(100, 1000), rng.randrange(100, 1000)
+
+
 def points(count, label_length, alias_share, merge_share, seed):
     """Yields the text of the point items in chunks.
 
@@ -50,10 +56,8 @@ def points(count, label_length, alias_share, merge_share, seed):
     anchors = []
     chunk = []
     for i in range(1, count + 1):
-        roll = rng.random()
+        roll, x, y = draw(rng)
         name = label(i, label_length)
-        x = rng.randrange(100, 1000)
-        y = rng.randrange(100, 1000)
         if anchors and roll < alias_share:
             chunk.append(f"  - *p{rng.choice(anchors)}\n")
         elif anchors and roll < alias_share + merge_share:
@@ -71,14 +75,93 @@ def points(count, label_length, alias_share, merge_share, seed):
 
 
 def regular(out, args):
+    if args.shape != "plain":
+        return shaped(out, args)
     out.write(HEADER)
     for text in points(args.points, args.label_length, args.alias_share, args.merge_share, args.seed):
         out.write(text)
 
 
+# Names beyond ASCII, each before the point's number: two-byte letters, a
+# three-byte script and a four-byte one beside ASCII.
+WIDE_NAMES = ["Zoë", "Łukasz", "李雷", "Søren", "Ångström", "Мария", "𝔊ödel"]
+
+
+def item_plain(name, x, y):
+    return f"  - name: {name}\n    x: {x}\n    y: {y}\n"
+
+
+def shape_items():
+    """Each shape's point item, written from a name and two coordinates."""
+    return {
+        "plain": item_plain,
+        "indent4": lambda n, x, y: f"    - name: {n}\n      x: {x}\n      y: {y}\n",
+        "comments": lambda n, x, y: f"  # point\n  - name: {n}  # name\n    x: {x}\n    y: {y}\n",
+        "wide-names": item_plain,
+        "single-quoted": lambda n, x, y: f"  - name: '{n}'\n    x: {x}\n    y: {y}\n",
+        "double-quoted": lambda n, x, y: f'  - name: "{n}"\n    x: {x}\n    y: {y}\n',
+        "crlf": item_plain,
+        "flow-items": lambda n, x, y: f"  - {{name: {n}, x: {x}, y: {y}}}\n",
+        "flow-nests": item_plain,
+        "block-nests": item_plain,
+    }
+
+
+SHAPES = list(shape_items())
+
+
+def nest_key(shape, depth):
+    """The fourth key of a point that carries a nest: tolvane knows no such field."""
+    if shape == "flow-nests":
+        return "    nest: " + "[" * depth + "]" * depth + "\n"
+    return "    nest:\n      " + "- " * depth + "x\n"
+
+
+def shaped(out, args):
+    """The points of the plain list, with the same names and coordinates, written in another shape.
+
+    The nest shapes give each point a nest as an unknown fourth key, as many
+    points as fit in `kb` kB: a file of that shape has nowhere valid to put
+    them, so decoding reads every nest and ends with an error line for each.
+    """
+    rng = random.Random(args.seed)
+    write_item = shape_items()[args.shape]
+    out.write(line_ends(HEADER if args.shape != "indent4" else HEADER.replace("  ", "    "), args.shape))
+
+    def item(i):
+        _, x, y = draw(rng)
+        name = label(i, args.label_length)
+        if args.shape == "wide-names":
+            name = WIDE_NAMES[i % len(WIDE_NAMES)] + name[1:]
+        text = write_item(name, x, y)
+        if args.shape.endswith("-nests"):
+            text += nest_key(args.shape, args.depth)
+        return line_ends(text, args.shape)
+
+    if args.kb:
+        until_size(out, args.kb * 1000, item)
+        return
+    chunk = []
+    for i in range(1, args.points + 1):
+        chunk.append(item(i))
+        if len(chunk) >= 10000:
+            out.write("".join(chunk))
+            chunk = []
+    out.write("".join(chunk))
+
+
+def line_ends(text, shape):
+    return text.replace("\n", "\r\n") if shape == "crlf" else text
+
+
 def nesting(out, args):
     """Flow sequences nested `depth` levels deep as the whole document."""
     out.write("[" * args.depth + "]" * args.depth + "\n")
+
+
+def block_nesting(out, args):
+    """Block sequences nested `depth` levels deep on one line, `- - - x`, as the whole document."""
+    out.write("- " * args.depth + "x\n")
 
 
 def alias_limit_count():
@@ -195,12 +278,14 @@ def main():
                         help="share of points written as an alias of an earlier point")
     parser.add_argument("--merge-share", type=float, default=0.0,
                         help="share of points written as a merge of an earlier point plus a name")
+    parser.add_argument("--shape", choices=SHAPES, default="plain",
+                        help="the same points written in another shape (no aliases or merges)")
     parser.add_argument("--seed", type=int, default=1, help="seed of the coordinates and choices")
     parser.add_argument("--hostile",
-                        choices=["nesting", "aliases", "scalar", "tags", "alias-scalar", "alias-keys", "nests"],
+                        choices=["nesting", "block-nesting", "aliases", "scalar", "tags", "alias-scalar", "alias-keys", "nests"],
                         help="write a hostile case instead of a point list")
     parser.add_argument("--depth", type=int, default=10000,
-                        help="nesting, nests: levels of flow sequences")
+                        help="nesting, block-nesting, nests, the nest shapes: levels of each nest")
     parser.add_argument("--nests", type=int, default=50, help="nests: how many nests, one per key")
     parser.add_argument("--alias-extra", type=int, default=0,
                         help="aliases: this many aliases beyond the first that passes the limit")
@@ -210,13 +295,13 @@ def main():
     parser.add_argument("--long-kb", type=int, default=100,
                         help="alias-scalar, alias-keys: kB (1000 bytes) of the anchored text")
     parser.add_argument("--kb", type=int, default=0,
-                        help="tags: points up to this file size in kB instead of -n points;"
+                        help="tags, --shape: points up to this file size in kB instead of -n points;"
                              " alias-scalar, alias-keys: the file size in kB (default 230, 114)")
     args = parser.parse_args()
     if not args.kb and args.hostile in ("alias-scalar", "alias-keys"):
         args.kb = 230 if args.hostile == "alias-scalar" else 114
 
-    write = {"nesting": nesting, "aliases": aliases, "scalar": scalar, "tags": tags,
+    write = {"nesting": nesting, "block-nesting": block_nesting, "aliases": aliases, "scalar": scalar, "tags": tags,
              "alias-scalar": alias_scalar, "alias-keys": alias_keys, "nests": nests}.get(args.hostile, regular)
     if args.output:
         with open(args.output, "w", encoding="utf-8", newline="\n") as out:

@@ -8,6 +8,7 @@
 
 import argparse
 import dataclasses
+import filecmp
 import os
 import platform
 import re
@@ -172,6 +173,82 @@ ENDLESS_RUNS = 3
 READER_LIMIT = 2**32 - 2
 
 
+# The same points written as people write them, each file about 8 MB, measured
+# per byte against the plain list; checks: (file, exit status, document file,
+# message file, the plain list's document) -> (right, what was seen).
+def same_document(path, status, out, err, plain):
+    """Decoded to the very document of the plain list."""
+    if status != 0:
+        return False, f"exit {status}"
+    same = filecmp.cmp(out, plain, shallow=False)
+    return same, "the plain list's document" if same else "a document unlike the plain list's"
+
+
+def labels_every_point(path, status, out, err, plain):
+    """Decoded, one label per point, the names beyond ASCII among them."""
+    with open(path, "rb") as data:
+        text = data.read()
+    points = text.count(b"- name: ")
+    if status != 0:
+        return False, f"exit {status}"
+    labels = count_in_file(out, b"font-style:italic")
+    wide = count_in_file(out, ">Zoë".encode())
+    right = labels == points and wide > 0
+    return right, f"{labels} labels for {points} points, {wide} of them Zoë"
+
+
+def unknown_nest_fields(path, status, out, err, plain):
+    """Every nest is read: each is an unknown field of its point, reported on a line of its own."""
+    nests = count_in_file(path, b"    nest:")
+    if status != 1 or os.path.getsize(out):
+        return False, f"exit {status}, document of {os.path.getsize(out)} bytes"
+    found = field_errors(err, b"field nest")
+    return found == nests, f"{found} of {nests} nests reported"
+
+
+@dataclasses.dataclass
+class Shape:
+    """The plain point list written in another shape."""
+    name: str
+    arguments: list
+    check: Callable = same_document
+    # A smaller file of the same shape for callgrind, where the full one would take minutes there.
+    counted: Optional[list] = None
+
+
+PLAIN_SHAPE = "plain"
+SHAPE_POINTS = ["-n", "200000"]
+# Nests 9,990 deep leave room below the depth limit for the root, the list and
+# the point that hold them; they fill the plain list's size, or a megabyte
+# (about fifty of them) for callgrind.
+NEST_DEPTH = ["--depth", "9990"]
+SHAPES = [
+    Shape(PLAIN_SHAPE, SHAPE_POINTS),
+    Shape("four-space indentation", SHAPE_POINTS + ["--shape", "indent4"]),
+    Shape("a comment line before each item, one after each name", SHAPE_POINTS + ["--shape", "comments"]),
+    Shape("names beyond ASCII (Zoë, Łukasz, 李雷)", SHAPE_POINTS + ["--shape", "wide-names"],
+          labels_every_point),
+    Shape("single-quoted names", SHAPE_POINTS + ["--shape", "single-quoted"]),
+    Shape("double-quoted names", SHAPE_POINTS + ["--shape", "double-quoted"]),
+    Shape("CRLF line ends", SHAPE_POINTS + ["--shape", "crlf"]),
+    Shape("flow items {name: P1, x: 1, y: 2}", SHAPE_POINTS + ["--shape", "flow-items"]),
+    Shape("flow nests 9,990 deep", ["--shape", "flow-nests", "--kb", "8200"] + NEST_DEPTH,
+          unknown_nest_fields, ["--shape", "flow-nests", "--kb", "1000"] + NEST_DEPTH),
+    Shape("block nests - - - x 9,990 deep", ["--shape", "block-nests", "--kb", "8200"] + NEST_DEPTH,
+          unknown_nest_fields, ["--shape", "block-nests", "--kb", "1000"] + NEST_DEPTH),
+]
+NEST_SHAPES = [shape.name for shape in SHAPES if shape.check is unknown_nest_fields]
+SMOKE_SHAPES = [Shape(PLAIN_SHAPE, ["-n", "1000"]), Shape("CRLF line ends", ["-n", "1000", "--shape", "crlf"])]
+
+# The floor besides the shapes' plain list: the plain list of the main table's largest case.
+FLOOR_POINTS = ["-n", "1000000"]
+# One nest as the whole document at growing depths, and one level for the
+# cost of starting: callgrind only.
+DEPTHS = [2500, 5000, 10000]
+DEPTH_KINDS = [("block", "block-nesting"), ("flow", "nesting")]
+CALLGRIND_AT_ONCE = 8
+
+
 def machine():
     model = platform.processor() or platform.machine()
     try:
@@ -198,9 +275,10 @@ def build(build_dir):
     if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")) and shutil.which("ninja"):
         configure += ["-G", "Ninja"]
     subprocess.run(configure, check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "tolvane", "yaml_scan"], check=True,
+    subprocess.run(["cmake", "--build", build_dir, "--target", "tolvane", "yaml_scan", "floor"], check=True,
                    stdout=subprocess.DEVNULL)
-    return os.path.join(build_dir, "tolvane"), os.path.join(build_dir, "bench", "yaml_scan")
+    return (os.path.join(build_dir, "tolvane"), os.path.join(build_dir, "bench", "yaml_scan"),
+            os.path.join(build_dir, "bench", "floor"))
 
 
 def generate(path, arguments):
@@ -395,6 +473,143 @@ def measure_endless(name, path, tolvane, runs, folder):
             "status": sorted(statuses), "ok": sorted(statuses) == [1]}
 
 
+def callgrind_batches(argvs, folder):
+    """instructions() a few command lines at a time, so that a shared machine keeps some cores."""
+    counts = []
+    for start in range(0, len(argvs), CALLGRIND_AT_ONCE):
+        counts += instructions(argvs[start:start + CALLGRIND_AT_ONCE], folder)
+    return counts
+
+
+def paired(walls, sizes, reference):
+    """Per-round ratios of time per byte against the reference: median, lowest and highest."""
+    ratios = [(wall / sizes[0]) / (base / sizes[1]) for wall, base in zip(walls, reference)]
+    return statistics.median(ratios), min(ratios), max(ratios)
+
+
+def keep_document(argv, folder, name):
+    """Exit status, document and message of one run; the document is kept under `name`."""
+    status, out, err = capture(argv, folder)
+    kept = os.path.join(folder, name)
+    os.replace(out, kept)
+    return status, kept, err
+
+
+def measure_shapes(shapes, floor, tolvane, runs, folder, callgrind, keep):
+    """Every shape and the floor on the plain list in turn, `runs` rounds; then checks and counts.
+
+    Each round runs every file once, so that the ratios of a round pair runs
+    that a drift of the machine hit alike.
+    """
+    paths = {}
+    for shape in shapes:
+        paths[shape.name] = file_name(folder, "shape " + shape.name)
+        generate(paths[shape.name], shape.arguments)
+    plain = paths[PLAIN_SHAPE]
+    commands = {shape.name: [tolvane, "-c", paths[shape.name]] for shape in shapes}
+    if floor:
+        commands["floor"] = [floor, plain]
+    walls = {name: [] for name in commands}
+    statuses = {name: set() for name in commands}
+    # A first round unrecorded: otherwise the first file of the first round, the plain one, pays for the rest.
+    for argv in commands.values():
+        run_once(argv)
+    for _ in range(runs):
+        for name, argv in commands.items():
+            wall, _, status = run_once(argv)
+            walls[name].append(wall)
+            statuses[name].add(status)
+
+    plain_document = keep_document(commands[PLAIN_SHAPE], folder, "plain.svg")[1]
+    rows = []
+    for shape in shapes:
+        path = paths[shape.name]
+        status, out, err = capture(commands[shape.name], folder)
+        right, seen = shape.check(path, status, out, err, plain_document)
+        os.remove(out)
+        os.remove(err)
+        if len(statuses[shape.name] | {status}) > 1:
+            right, seen = False, f"exit status varies: {sorted(statuses[shape.name] | {status})}"
+        rss, exact = peak_rss(commands[shape.name], folder)
+        rows.append({"name": shape.name, "size": os.path.getsize(path), "walls": walls[shape.name],
+                     "status": status, "own_rss": rss, "rss_exact": exact, "right": right, "seen": seen,
+                     "ok": right, "counted": None, "counted_size": None})
+    floor_row = None
+    if floor:
+        status, floor_document, _ = keep_document(commands["floor"], folder, "floor.svg")
+        same = status == 0 and filecmp.cmp(floor_document, plain_document, shallow=False)
+        floor_row = {"name": "floor (plain list)", "size": os.path.getsize(plain), "walls": walls["floor"],
+                     "status": status, "own_rss": peak_rss(commands["floor"], folder)[0], "right": same,
+                     "seen": "tolvane's document, byte for byte" if same else "NOT tolvane's document",
+                     "ok": same, "counted": None, "counted_size": None}
+        os.remove(floor_document)
+    os.remove(plain_document)
+
+    if callgrind:
+        counted = {}
+        for shape in shapes:
+            path = paths[shape.name]
+            if shape.counted:
+                path = file_name(folder, "counted " + shape.name)
+                generate(path, shape.counted)
+            counted[shape.name] = path
+        argvs = [[tolvane, "-c", counted[shape.name]] for shape in shapes] + ([[floor, plain]] if floor else [])
+        counts = callgrind_batches(argvs, folder)
+        for row, shape, count in zip(rows, shapes, counts):
+            row["counted"], row["counted_size"] = count, os.path.getsize(counted[shape.name])
+            if shape.counted and not keep:
+                os.remove(counted[shape.name])
+        if floor_row:
+            floor_row["counted"], floor_row["counted_size"] = counts[-1], floor_row["size"]
+    if not keep:
+        for path in paths.values():
+            os.remove(path)
+    return rows, floor_row
+
+
+def measure_floor(floor, tolvane, runs, folder, callgrind):
+    """tolvane and the floor alternately on the plain list of a million points, and their documents compared."""
+    path = file_name(folder, "floor 1M points")
+    generate(path, FLOOR_POINTS)
+    own, base = [], []
+    for _ in range(runs):
+        own.append(run_once([tolvane, "-c", path])[0])
+        base.append(run_once([floor, path])[0])
+    status, own_document, err = keep_document([tolvane, "-c", path], folder, "tolvane.svg")
+    os.remove(err)
+    floor_status, floor_document, err = keep_document([floor, path], folder, "floor.svg")
+    os.remove(err)
+    same = status == floor_status == 0 and filecmp.cmp(own_document, floor_document, shallow=False)
+    os.remove(own_document)
+    os.remove(floor_document)
+    counts = callgrind_batches([[tolvane, "-c", path], [floor, path]], folder) if callgrind else [None, None]
+    row = {"name": "1M points", "size": os.path.getsize(path), "own": own, "floor": base, "same": same,
+           "ratio": paired(own, (1, 1), base), "own_instructions": counts[0], "floor_instructions": counts[1],
+           "ok": same}
+    os.remove(path)
+    return row
+
+
+def measure_depths(tolvane, folder):
+    """Instructions of one nest as the whole document at each depth, less those of one level."""
+    argvs, rows = [], []
+    for kind, hostile in DEPTH_KINDS:
+        for depth in [1] + DEPTHS:
+            path = file_name(folder, f"{kind} nest {depth}")
+            generate(path, ["--hostile", hostile, "--depth", str(depth)])
+            argvs.append([tolvane, "-c", path])
+            rows.append({"kind": kind, "depth": depth, "path": path})
+    for row, count in zip(rows, callgrind_batches(argvs, folder)):
+        row["instructions"] = count
+        os.remove(row["path"])
+    start = {r["kind"]: r["instructions"] for r in rows if r["depth"] == 1}
+    rows = [r for r in rows if r["depth"] != 1]
+    for r in rows:
+        known = r["instructions"] is not None and start[r["kind"]] is not None
+        r["per_level"] = (r["instructions"] - start[r["kind"]]) / (r["depth"] - 1) if known else None
+    return rows
+
+
 def show_table(header, lines, left=(0,)):
     """A Markdown table, numbers aligned right and the columns in `left` left."""
     widths = [max(len(h), *(len(l[i]) for l in lines)) for i, h in enumerate(header)]
@@ -473,6 +688,99 @@ def print_endless(rows, runs):
     show_table(header, lines)
 
 
+def seconds_cell(walls):
+    return f"{statistics.median(walls):.4f} ({min(walls):.4f}-{max(walls):.4f})"
+
+
+def ratio_cell(ratio):
+    median, low, high = ratio
+    return f"{median:.2f} ({low:.2f}-{high:.2f})"
+
+
+def counted_cell(r, plain):
+    if r["counted"] is None:
+        return "n/a", "n/a"
+    shown = millions(r["counted"])
+    if r["counted_size"] != r["size"]:
+        shown += f" ({r['counted_size'] / 1e6:.1f} MB file)"
+    if plain["counted"] is None:
+        return shown, "n/a"
+    return shown, f"{(r['counted'] / r['counted_size']) / (plain['counted'] / plain['counted_size']):.2f}"
+
+
+def print_shapes(rows, floor_row, runs, callgrind):
+    """Time and instructions per byte of each shape against the plain list, the floor last."""
+    print(f"\nthe same points in other shapes, tolvane; median of {runs} round(s) (lowest-highest), each"
+          " round running every file once; per byte: time per byte over the plain list's, paired by round")
+    plain = rows[0]
+    header = ["shape", "file MB", "tolvane s", "per byte vs plain"]
+    if callgrind:
+        header += ["instructions", "per byte vs plain, instructions"]
+    header += ["peak RSS", "exit", "outcome"]
+    lines = []
+    for r in rows + ([floor_row] if floor_row else []):
+        cells = [r["name"], f"{r['size'] / 1e6:.2f}", seconds_cell(r["walls"]),
+                 ratio_cell(paired(r["walls"], (r["size"], plain["size"]), plain["walls"]))]
+        if callgrind:
+            cells += counted_cell(r, plain)
+        cells += [f"{r['own_rss'] / MIB:.1f} MiB = {r['own_rss'] / r['size']:.1f}x", str(r["status"]),
+                  ("" if r["right"] else "WRONG: ") + r["seen"]]
+        lines.append(cells)
+    show_table(header, lines, left=(0, len(header) - 1))
+
+
+def print_floor(row, runs):
+    print(f"\ntolvane against the floor (bench/floor.cpp) on the plain list, median of {runs} paired run(s)"
+          " (lowest-highest)")
+    header = ["case", "file MiB", "tolvane s", "floor s", "ratio", "instructions, tolvane / floor", "documents"]
+    own, base = row["own_instructions"], row["floor_instructions"]
+    counted = "n/a" if own is None or base is None else f"{millions(own)} / {millions(base)} = {own / base:.2f}x"
+    show_table(header, [[row["name"], f"{row['size'] / MIB:.2f}", seconds_cell(row["own"]),
+                         seconds_cell(row["floor"]), ratio_cell(row["ratio"]), counted,
+                         "equal" if row["same"] else "DIFFER"]])
+
+
+def print_depths(rows):
+    print("\none nest as the whole document, tolvane; instructions (callgrind) less those of one level")
+    header = ["nest", "levels", "instructions", "per level", f"per level vs {DEPTHS[0]:,} levels"]
+    first = {r["kind"]: r["per_level"] for r in rows if r["depth"] == DEPTHS[0]}
+    lines = []
+    for r in rows:
+        known = r["per_level"] is not None and first[r["kind"]]
+        lines.append([r["kind"], f"{r['depth']:,}", "n/a" if r["instructions"] is None else millions(r["instructions"]),
+                      "n/a" if r["per_level"] is None else f"{r['per_level']:,.0f}",
+                      f"{r['per_level'] / first[r['kind']]:.2f}" if known else "n/a"])
+    show_table(header, lines)
+
+
+def print_shape_targets(shape_rows, floor_1m, depth_rows):
+    checks = []
+
+    def at_most(text, value, limit, shown=None):
+        checks.append((text, shown if shown is not None else f"{value:.2f}", value <= limit))
+
+    plain = shape_rows[0] if shape_rows else None
+    for r in shape_rows[1:]:
+        limit = 3.0 if r["name"] in NEST_SHAPES else 1.5
+        median = paired(r["walls"], (r["size"], plain["size"]), plain["walls"])[0]
+        shown = f"{median:.2f}"
+        if r["counted"] is not None and plain["counted"] is not None:
+            shown += f" (instructions {counted_cell(r, plain)[1]})"
+        at_most(f"{r['name']}: per byte at most {limit:g}x the plain list", median, limit, shown)
+    if floor_1m:
+        at_most("1M points: wall time at most 1.3x the floor", floor_1m["ratio"][0], 1.3)
+    for kind in dict.fromkeys(r["kind"] for r in depth_rows):
+        levels = [r for r in depth_rows if r["kind"] == kind and r["per_level"] is not None]
+        if len(levels) > 1:
+            growth = levels[-1]["per_level"] / levels[0]["per_level"]
+            at_most(f"{kind} nests: depth linear, per level at {levels[-1]['depth']:,} levels at most 1.25x"
+                    f" that at {levels[0]['depth']:,}", growth, 1.25)
+    if checks:
+        print()
+    for text, shown, met in checks:
+        print(f"{'pass' if met else 'FAIL'}  {text}: {shown}")
+
+
 def print_targets(rows, hostile_rows, endless_rows):
     by = {r["name"]: r for r in rows}
     checks = []  # text, value shown, whether met
@@ -483,12 +791,12 @@ def print_targets(rows, hostile_rows, endless_rows):
     big = by.get("1M points")
     if big:
         if big["base"] is not None:
-            at_most("1M points: wall time at most 0.25x yaml_scan", big["own"] / big["base"], 0.25)
+            at_most("1M points: wall time at most 0.13x yaml_scan", big["own"] / big["base"], 0.13)
         if big["own_instructions"] is not None:
             own, base = big["own_instructions"], big["base_instructions"]
-            at_most("1M points: at most 3,300 M instructions", own, 3300e6,
+            at_most("1M points: at most 1,600 M instructions", own, 1600e6,
                     f"{millions(own)}, yaml_scan {millions(base)}, ratio {own / base:.2f}")
-        at_most("1M points: peak RSS at most 2.3x the file", big["own_rss"] / big["size"], 2.3)
+        at_most("1M points: peak RSS at most 1.9x the file", big["own_rss"] / big["size"], 1.9)
         if "100k points" in by:
             at_most("100k -> 1M points: time grows at most 11x", big["own"] / by["100k points"]["own"], 11)
     for name, limit in (("nesting 10000 levels", 0.020), ("nesting 100000 levels", 0.050)):
@@ -512,6 +820,28 @@ def print_targets(rows, hostile_rows, endless_rows):
         print(f"{'pass' if met else 'FAIL'}  {text}: {shown}")
 
 
+def run_shapes(args, tolvane, floor, runs, folder):
+    """The shapes, the floor and the depths, as far as --smoke, --only and --no-callgrind leave them; printed."""
+    def chosen(name):
+        return not args.only or args.only in name
+
+    callgrind = not args.no_callgrind and not args.smoke
+    shapes = [shape for shape in (SMOKE_SHAPES if args.smoke else SHAPES) if chosen("shapes " + shape.name)]
+    if shapes and shapes[0].name != PLAIN_SHAPE:
+        shapes.insert(0, SMOKE_SHAPES[0] if args.smoke else SHAPES[0])  # the yardstick of the rest
+    shape_rows, floor_row, floor_1m, depth_rows = [], None, None, []
+    if shapes:
+        shape_rows, floor_row = measure_shapes(shapes, floor, tolvane, runs, folder, callgrind, args.keep)
+        print_shapes(shape_rows, floor_row, runs, callgrind)
+    if floor and not args.smoke and chosen("floor 1M points"):
+        floor_1m = measure_floor(floor, tolvane, runs, folder, callgrind)
+        print_floor(floor_1m, runs)
+    if callgrind and chosen("depths of nests"):
+        depth_rows = measure_depths(tolvane, folder)
+        print_depths(depth_rows)
+    return shape_rows, floor_row, floor_1m, depth_rows
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--smoke", action="store_true", help="1k points and one hostile case, one run each")
@@ -522,17 +852,21 @@ def main():
                         help="Release build folder (default: build-bench in the checkout)")
     parser.add_argument("--tolvane", help="use this binary, do not build (needs --scan)")
     parser.add_argument("--scan", help="use this yaml_scan, do not build (needs --tolvane)")
+    parser.add_argument("--floor", help="with --tolvane: use this floor (without it, no floor rows)")
     parser.add_argument("--only", help="run only the cases whose name contains this text")
     parser.add_argument("--keep", action="store_true", help="keep the generated files and say where")
     args = parser.parse_args()
     if bool(args.tolvane) != bool(args.scan):
         parser.error("--tolvane and --scan go together")
+    if args.floor and not args.tolvane:
+        parser.error("--floor goes with --tolvane and --scan")
 
     started = time.perf_counter()
     if args.tolvane:
         tolvane, scan = os.path.abspath(args.tolvane), os.path.abspath(args.scan)
+        floor = os.path.abspath(args.floor) if args.floor else None
     else:
-        tolvane, scan = build(os.path.abspath(args.build_dir))
+        tolvane, scan, floor = build(os.path.abspath(args.build_dir))
     cases = SMOKE_CASES if args.smoke else CASES
     hostile = SMOKE_HOSTILE if args.smoke else HOSTILE_CASES
     endless = [] if args.smoke else ENDLESS_CASES
@@ -544,6 +878,7 @@ def main():
 
     folder = tempfile.mkdtemp(prefix="tolvane-bench-")
     rows, hostile_rows, endless_rows = [], [], []
+    shape_rows, floor_row, floor_1m = [], None, None
     try:
         print(f"machine: {machine()}")
         print(f"median of {runs} run(s) each, alternating; ratio: wall time tolvane/yaml_scan;"
@@ -573,14 +908,17 @@ def main():
                         for name, path in endless]
         if endless_rows:
             print_endless(endless_rows, endless_runs)
+        shape_rows, floor_row, floor_1m, depth_rows = run_shapes(args, tolvane, floor, runs, folder)
         print_targets(rows, hostile_rows, endless_rows)
+        print_shape_targets(shape_rows, floor_1m, depth_rows)
         print(f"\nsuite: {time.perf_counter() - started:.0f} s")
     finally:
         if args.keep:
             print(f"\ngenerated files kept in {folder}")
         else:
             shutil.rmtree(folder, ignore_errors=True)
-    bad = [r["name"] for r in rows + hostile_rows + endless_rows if not r["ok"]]
+    bad = [r["name"] for r in rows + hostile_rows + endless_rows + shape_rows if not r["ok"]]
+    bad += [f"floor, {r['name']}" for r in (floor_row, floor_1m) if r and not r["ok"]]
     if bad:
         print(f"\nunexpected exit status or outcome: {', '.join(bad)}", file=sys.stderr)
         return 1

@@ -217,10 +217,11 @@ def until_size(out, limit, item):
     written = out.tell()
     while True:
         text = item(count + 1)
-        if written + len(text) > limit:
+        size = len(text.encode("utf-8"))
+        if written + size > limit:
             return count
         out.write(text)
-        written += len(text)
+        written += size
         count += 1
 
 

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Benchmarks tolvane against a bare libyaml scan: builds in Release, generates the files, prints the tables.
 
-    bench/run.py                  the whole suite (about four minutes, more than half of it callgrind)
-    bench/run.py --no-callgrind   the same without instruction counts (under two minutes)
-    bench/run.py --smoke          1k points and one hostile case, one run of each program
+    bench/run.py                  the whole suite (about seven minutes, more than half of it callgrind)
+    bench/run.py --no-callgrind   the same without instruction counts (about three minutes)
+    bench/run.py --smoke          1k points, one hostile case, one shape and the floor, one run of each
 """
 
 import argparse

@@ -114,9 +114,12 @@ void Scanner::skip() {
   tokenAvailable_ = false;
   ++parsed_;
   // The last tokens handed out stay: a key found after they went out hands
-  // out again the last of them (see insert), and no more than a few.
+  // out again the last of them (see insert), and no more than a few. The
+  // front goes only once it outweighs what is still queued, so that each
+  // token is moved a bounded number of times however long the queue grows
+  // (the block ends of a deep nest all arrive at once).
   constexpr std::size_t kept = 16;
-  if (++head_ >= 4 * kept) {
+  if (++head_ >= 4 * kept && head_ - kept >= tokens_.size() - head_) {
     tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(head_ - kept));
     head_ = kept;
   }

@@ -11,6 +11,8 @@ import threading
 from render_test import chromium_command
 
 WAIT_SECONDS = 120
+# The key codes of the named keys that press sends; editors read some keys by code.
+KEY_CODES = {"Tab": 9, "Escape": 27, "ArrowLeft": 37, "Enter": 13, "Backspace": 8}
 
 
 class Server:
@@ -136,6 +138,14 @@ class Browser:
     def type(self, session, text):
         """Text typed into the focused element, as a keyboard would enter it."""
         self.send("Input.insertText", session, text=text)
+
+    def press(self, session, key, modifiers=0):
+        """One key pressed and let go (modifiers: 2 for Ctrl); a printable key alone types itself."""
+        code = KEY_CODES.get(key, ord(key.upper()) if len(key) == 1 else 0)
+        event = {"key": key, "windowsVirtualKeyCode": code, "modifiers": modifiers}
+        typed = {"text": key, "unmodifiedText": key} if len(key) == 1 and not modifiers else {}
+        self.send("Input.dispatchKeyEvent", session, type="keyDown", **event, **typed)
+        self.send("Input.dispatchKeyEvent", session, type="keyUp", **event)
 
     def downloads_to(self, folder):
         """Downloads are saved in folder under their own names; wait_download waits for one."""

@@ -114,9 +114,12 @@ void Scanner::skip() {
   tokenAvailable_ = false;
   ++parsed_;
   // The last tokens handed out stay: a key found after they went out hands
-  // out again the last of them (see insert), and no more than a few.
+  // out again the last of them (see insert), and no more than a few. The
+  // front goes only once it outweighs what is still queued, so that each
+  // token is moved a bounded number of times however long the queue grows
+  // (the block ends of a deep nest all arrive at once).
   constexpr std::size_t kept = 16;
-  if (++head_ >= 4 * kept) {
+  if (++head_ >= 4 * kept && head_ - kept >= tokens_.size() - head_) {
     tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(head_ - kept));
     head_ = kept;
   }
@@ -169,14 +172,24 @@ bool Scanner::simpleKeyValid(SimpleKey& key, bool& valid) {
 }
 
 bool Scanner::fetchNext() {
+  if (problemAfterRelease_) return false;
   const bool pending = releasePending_;
+  const std::size_t queued = tokens_.size();
   const bool ok = fetchToken();
   if (pending && releasePending_) {
     // Only the collection's own key is let go; a token that replaced it at
     // this level starts a key of its own.
     SimpleKey& key = simpleKeys_.back();
-    if (key.tokenNumber == releaseNumber_) key.holding = false;
+    const bool own = key.tokenNumber == releaseNumber_;
+    if (own) key.holding = false;
     releasePending_ = false;
+    // The collection goes out as if let go at once, and the problem of the
+    // token after it waits until that token is asked for.
+    if (!ok && own && !key.required) {
+      tokens_.resize(queued);
+      problemAfterRelease_ = true;
+      return true;
+    }
   }
   return ok;
 }

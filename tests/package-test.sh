@@ -56,8 +56,9 @@ check_install() {
 
 # Builds the package into $tmp/out and sets deb to its path; returns non-zero on a failure.
 build_deb() {
-  for tool in cpack dpkg-deb dpkg-shlibdeps; do
-    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed (Debian packages cmake, dpkg-dev)"; exit 77; }
+  # cpack calls file(1) on what it packs.
+  for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed (Debian packages cmake, dpkg-dev, file)"; exit 77; }
   done
   (cd "$build" && cpack -G DEB -B "$tmp/out") > "$tmp/log" 2>&1 || { cat "$tmp/log"; fail "cpack -G DEB"; return 1; }
   set -- "$tmp"/out/*.deb

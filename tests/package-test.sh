@@ -16,6 +16,7 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 # besides the man page, with the prefix given as $1.
 expected_files() {
   echo "$1/bin/tolvane"
+  echo "$1/share/tolvane/tolvane.schema.json"
   for example in "$source"/examples/*.yml; do
     echo "$1/share/doc/tolvane/examples/$(basename "$example")"
   done
@@ -34,6 +35,7 @@ check_install() {
   diff -u "$tmp/want" "$tmp/got" || fail "installed files differ from the expected layout"
   [ -x "$prefix/bin/tolvane" ] || fail "installed binary is not executable"
   cmp -s "$prefix/share/man/man1/tolvane.1" "$source/docs/tolvane.1" || fail "installed man page is not docs/tolvane.1"
+  cmp -s "$prefix/share/tolvane/tolvane.schema.json" "$source/schema/tolvane.schema.json" || fail "installed schema is not schema/tolvane.schema.json"
 
   # The installed program must draw every installed example.
   for example in "$prefix"/share/doc/tolvane/examples/*.yml; do

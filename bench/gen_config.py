@@ -162,6 +162,25 @@ def tags(out, args):
             out.write(item(i))
 
 
+def directives(out, args):
+    """`directives` %TAG handles, each for a prefix of its own, then points tagged with the last one.
+
+    Every handle is new to the reader, and the nodes name the one it learnt
+    last, so that neither the check for duplicates nor the lookup of a handle
+    may walk the handles known so far.
+    """
+    for i in range(1, args.directives + 1):
+        out.write(f"%TAG !d{i:05d}! !{i:05d}\n")
+    out.write("---\n" + HEADER)
+    handle = f"!d{args.directives:05d}!"
+
+    def item(i):
+        name = label(i, args.label_length)
+        return f"  - name: {handle}{name} {name}\n    x: {100 + i % 900}\n    y: {100 + i * 7 % 900}\n"
+
+    until_size(out, args.kb * 1000, item)
+
+
 def alias_scalar(out, args):
     """A first point whose name is anchored text of `long_kb` kB, then points named by its alias."""
     out.write(HEADER + f"  - name: &a {long_text(args.long_kb * 1000)}\n    x: 100\n    y: 100\n")
@@ -197,11 +216,13 @@ def main():
                         help="share of points written as a merge of an earlier point plus a name")
     parser.add_argument("--seed", type=int, default=1, help="seed of the coordinates and choices")
     parser.add_argument("--hostile",
-                        choices=["nesting", "aliases", "scalar", "tags", "alias-scalar", "alias-keys", "nests"],
+                        choices=["nesting", "aliases", "scalar", "tags", "directives", "alias-scalar", "alias-keys",
+                                 "nests"],
                         help="write a hostile case instead of a point list")
     parser.add_argument("--depth", type=int, default=10000,
                         help="nesting, nests: levels of flow sequences")
     parser.add_argument("--nests", type=int, default=50, help="nests: how many nests, one per key")
+    parser.add_argument("--directives", type=int, default=40000, help="directives: how many %%TAG directives")
     parser.add_argument("--alias-extra", type=int, default=0,
                         help="aliases: this many aliases beyond the first that passes the limit")
     parser.add_argument("--scalar-mib", type=float, default=50, help="scalar: size of the name in MiB")
@@ -211,12 +232,12 @@ def main():
                         help="alias-scalar, alias-keys: kB (1000 bytes) of the anchored text")
     parser.add_argument("--kb", type=int, default=0,
                         help="tags: points up to this file size in kB instead of -n points;"
-                             " alias-scalar, alias-keys: the file size in kB (default 230, 114)")
+                             " directives, alias-scalar, alias-keys: the file size in kB (default 1000, 230, 114)")
     args = parser.parse_args()
-    if not args.kb and args.hostile in ("alias-scalar", "alias-keys"):
-        args.kb = 230 if args.hostile == "alias-scalar" else 114
+    if not args.kb and args.hostile in ("directives", "alias-scalar", "alias-keys"):
+        args.kb = {"directives": 1000, "alias-scalar": 230, "alias-keys": 114}[args.hostile]
 
-    write = {"nesting": nesting, "aliases": aliases, "scalar": scalar, "tags": tags,
+    write = {"nesting": nesting, "aliases": aliases, "scalar": scalar, "tags": tags, "directives": directives,
              "alias-scalar": alias_scalar, "alias-keys": alias_keys, "nests": nests}.get(args.hostile, regular)
     if args.output:
         with open(args.output, "w", encoding="utf-8", newline="\n") as out:

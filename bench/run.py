@@ -99,7 +99,7 @@ def decodes_name(name):
 def last_tagged_name(path):
     with open(path, "rb") as data:
         data.seek(max(os.path.getsize(path) - 300, 0))
-        return re.findall(rb"name: !x!\S+ (\S+)", data.read())[-1].decode()
+        return re.findall(rb"name: ![\w-]*!\S+ (\S+)", data.read())[-1].decode()
 
 
 def labels_repeat_alias(path, status, out, err):
@@ -155,6 +155,8 @@ HOSTILE_CASES = [
     Hostile("tag expansion, 4100 points", ["--hostile", "tags", "-n", "4100"], decodes_name("P0004099")),
     Hostile("tag expansion, 160 kB", ["--hostile", "tags", "--kb", "160"], decodes_name(None)),
     Hostile("tag expansion, 900 kB", ["--hostile", "tags", "--kb", "900"], decodes_name(None)),
+    # Each handle is new, and every node names the last: neither checking nor finding one may walk them all.
+    Hostile("40,000 %TAG directives", ["--hostile", "directives", "--directives", "40000"], decodes_name(None)),
     # The document is large by right, each label repeating the 100 kB name, but written as it is made.
     Hostile("aliases of a 100 kB name", ["--hostile", "alias-scalar"], labels_repeat_alias),
     # So is the message: each error line repeats the 100 kB key.

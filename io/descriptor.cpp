@@ -51,24 +51,34 @@ int Descriptor::openForReading(const std::string& path) {
   return 0;
 }
 
-int Descriptor::readAll(Bytes& out, std::size_t limit) const {
+Descriptor::Stamp Descriptor::stamp() const {
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0) return {};
+  Stamp stamp{.changeSeconds = info.st_ctim.tv_sec, .changeNanoseconds = info.st_ctim.tv_nsec};
+  if (S_ISREG(info.st_mode) && info.st_size > 0) stamp.size = static_cast<std::uint64_t>(info.st_size);
+  return stamp;
+}
+
+int Descriptor::readAll(Bytes& out, std::size_t limit, const Stamp& before) const {
   out = Bytes();
   const std::size_t most = limit + 1;
-  std::size_t capacity = unknownSizeStart;
-  struct stat info {};
-  if (::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
-    capacity = static_cast<std::size_t>(info.st_size) + 1;  // room to see the end at once
-  out.reserve(std::min(capacity, most));
+  // Room to see the end of a file that reports its size at once.
+  const std::uint64_t room = before.size > 0 ? before.size + 1 : unknownSizeStart;
+  out.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(room, most)));
   for (;;) {
     if (out.roomSize() == 0) {
-      if (out.size() == most) return 0;
+      if (out.size() == most) break;
       out.reserve(out.capacity() < most - out.capacity() ? out.capacity() * 2 : most);
     }
     const ssize_t got = retryInterrupted([&] { return ::read(fd_, out.room(), out.roomSize()); });
     if (got < 0) return errno;
-    if (got == 0) return 0;
+    if (got == 0) break;
     out.commit(static_cast<std::size_t>(got));
   }
+  // A file that reports a size gives that much, or stops at the limit.
+  const bool whole = out.size() == std::min<std::uint64_t>(before.size, most);
+  if (before.size > 0 && !whole && stamp() != before) return changedWhileRead;
+  return 0;
 }
 
 int Descriptor::writeAll(std::string_view bytes) const { return writeGathered({&bytes, 1}); }

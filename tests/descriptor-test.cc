@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -78,6 +79,74 @@ TEST(DescriptorRead, PipeIsReadUpToTheLimit) {
   }
   writer.join();
   close(fds[0]);
+}
+
+// A regular file cut or extended after its size was taken, as another
+// process might while it is read: the content is no one version of it.
+TEST(DescriptorRead, FileThatChangesAfterItsSizeIsRefused) {
+  struct Case {
+    std::size_t size;
+    std::size_t changedTo;
+    std::size_t limit;
+    int result;
+  };
+  constexpr int changed = Descriptor::changedWhileRead;
+  const Case cases[] = {
+      {10000, 6000, 1 << 20, changed},
+      {10000, 0, 1 << 20, changed},
+      {10000, 15000, 1 << 20, changed},
+      // Growing past the limit, or shrinking below it, is a change too.
+      {10000, 20000, 12000, changed},
+      {10000, 50, 100, changed},
+      // Above the limit before and after: the read stops at the limit either way.
+      {10000, 5000, 100, 0},
+      {10000, 20000, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes, then " + std::to_string(c.changedTo) + ", limit " +
+                 std::to_string(c.limit));
+    const std::string content = process::pattern(std::max(c.size, c.changedTo));
+    const TempFile file(content.substr(0, c.size));
+    Descriptor in;
+    ASSERT_EQ(in.openForReading(file.path()), 0);
+    const Descriptor::Stamp before = in.stamp();
+    ASSERT_EQ(before.size, c.size);
+    if (c.changedTo < c.size) {
+      ASSERT_EQ(truncate(file.path().c_str(), static_cast<off_t>(c.changedTo)), 0);
+    } else {
+      const int append = open(file.path().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      ASSERT_GE(append, 0);
+      const std::size_t more = c.changedTo - c.size;
+      EXPECT_EQ(write(append, content.data() + c.size, more), static_cast<ssize_t>(more));
+      close(append);
+    }
+    Bytes bytes;
+    EXPECT_EQ(in.readAll(bytes, c.limit, before), c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(bytes.view(), content.substr(0, c.limit + 1));
+    }
+  }
+}
+
+// Files whose size says nothing of their content, and which do not change
+// while they are read, give what they hold: /proc files report none, sysfs
+// files 4096 whatever they hold.
+TEST(DescriptorRead, SizesThatAreNotTheContentPass) {
+  struct Case {
+    const char* path;
+    std::string_view starts;
+  };
+  const Case cases[] = {{"/proc/self/status", "Name:"}, {"/sys/devices/system/cpu/online", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (!std::filesystem::exists(c.path)) continue;  // a system without sysfs
+    Descriptor in;
+    ASSERT_EQ(in.openForReading(c.path), 0);
+    Bytes bytes;
+    ASSERT_EQ(in.readAll(bytes, 1 << 20), 0);
+    EXPECT_TRUE(bytes.view().starts_with(c.starts)) << bytes.view();
+    EXPECT_LT(bytes.size(), 4096u);
+  }
 }
 
 TEST(DescriptorRead, FailuresGiveTheirErrorNumber) {

@@ -1,15 +1,13 @@
 #!/usr/bin/env python3
 """Runs a file of generated end-to-end cases and fails on any failure not listed as a known difference.
 
-Usage: run-generated.py BINARY CASES_FILE [KNOWN_DIFFERENCES]
+Usage: run-generated.py BINARY CASES_FILE KNOWN_DIFFERENCES
 """
 import os, re, subprocess, sys
 
-binary, cases = sys.argv[1:3]
-known = set()
-if len(sys.argv) > 3:
-    with open(sys.argv[3]) as f:
-        known = {line.strip() for line in f if line.strip() and not line.startswith("#")}
+binary, cases, known_file = sys.argv[1:4]
+with open(known_file) as f:
+    known = {line.strip() for line in f if line.strip() and not line.startswith("#")}
 runner = os.path.join(os.path.dirname(os.path.abspath(__file__)), "cases", "run.py")
 run = subprocess.run([sys.executable, runner, binary, cases], capture_output=True, text=True, errors="replace")
 lines = run.stdout.splitlines()

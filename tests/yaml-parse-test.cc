@@ -116,6 +116,23 @@ TEST(YamlParseSyntaxError, MessagesAndLinesOfRealInputs) {
   });
 }
 
+TEST(YamlParseFlowInBlock, EmptyCollectionsLeaveTheBlockStructureAlone) {
+  expectMessages({
+      // An empty collection first on its line, then a key further out.
+      {"points:\n- {}\nwidth: 10\n", ""},
+      {"x:\n  y:\n  - []\n  z: 1\n", ""},
+      {"name:\n- [ ]\ny: 1\n", ""},
+      {"x:\n  - [\n    ]\nk: 1\n", ""},
+      {"x:\n  []\nk: 1\n", ""},
+      {"a:\n  - [{}]\n  - {a: []}\nb: 1\n", ""},
+      // Where the collection is a key, it still is one.
+      {"{}: a\nb: 1\n", ""},
+      {"- {} : a\n- [ ]: b\n", ""},
+      // The next line's own problems are still found.
+      {"x:\n- {}\n  k: 1\n", "yaml: line 2: did not find expected key"},
+  });
+}
+
 TEST(YamlParseSyntaxError, UnknownAnchorIsRaisedInDocumentOrder) {
   expectMessages({
       // Found while building, so a syntax error later in the document never shows.

@@ -164,6 +164,21 @@ TEST(YamlScanTag, HandlesPrefixesAndVerbatimTags) {
   }
 }
 
+// Tens of thousands of handles: each keeps its own prefix, and a duplicate
+// far from the directive it repeats is still found, on its own line.
+TEST(YamlScanTag, ManyHandlesEachKeepTheirPrefix) {
+  constexpr int handles = 40000;
+  std::string directives;
+  for (int i = 1; i <= handles; ++i)
+    directives += "%TAG !d" + std::to_string(i) + "! tag:" + std::to_string(i) + "/\n";
+  EXPECT_EQ(scalarTags(directives + "---\n[!d1!a x, !d20000!b y, !d40000!c z, !!str w]\n"),
+            (std::vector<std::string>{"tag:1/a", "tag:20000/b", "tag:40000/c", "tag:yaml.org,2002:str"}));
+  expectMessages({
+      {directives + "%TAG !d1! tag:again/\n---\na\n", "yaml: line 40000: found duplicate %TAG directive"},
+      {directives + "---\na: !d40001!x b\n", "yaml: line 40001: found undefined tag handle"},
+  });
+}
+
 TEST(YamlScanTag, Problems) {
   expectMessages({
       {"a: !x{ c\n", "yaml: did not find expected whitespace or line break"},

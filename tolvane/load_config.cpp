@@ -13,7 +13,10 @@ namespace {
 std::optional<std::string> readFile(const std::string& path, Bytes& content, std::size_t limit) {
   Descriptor file;
   if (int error = file.openForReading(path)) return "open " + path + ": " + errnoText(error);
-  if (int error = file.readAll(content, limit)) return "read " + path + ": " + errnoText(error);
+  if (int error = file.readAll(content, limit)) {
+    return "read " + path + ": " +
+           (error == Descriptor::changedWhileRead ? "file changed while it was read" : errnoText(error));
+  }
   return std::nullopt;
 }
 

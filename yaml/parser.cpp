@@ -190,19 +190,16 @@ bool Parser::processDirectives() {
       if (token->major != 1 || token->minor != 1) return fail("found incompatible YAML document", token->start);
       version = true;
     } else if (token->type == TokenType::TagDirective) {
-      for (const TagDirective& directive : tagDirectives_)
-        if (directive.handle == token->value) return fail("found duplicate %TAG directive", token->start);
-      tagDirectives_.push_back({token->value, token->suffix});
+      if (!tagDirectives_.try_emplace(token->value, token->suffix).second)
+        return fail("found duplicate %TAG directive", token->start);
     } else {
       break;
     }
     skip();
   }
-  for (const TagDirective standard : {TagDirective{"!", "!"}, TagDirective{"!!", standardPrefix}}) {
-    bool present = false;
-    for (const TagDirective& directive : tagDirectives_) present = present || directive.handle == standard.handle;
-    if (!present) tagDirectives_.push_back(standard);
-  }
+  // The standard handles, unless the document gave them prefixes of its own.
+  tagDirectives_.try_emplace("!", "!");
+  tagDirectives_.try_emplace("!!", standardPrefix);
   return true;
 }
 
@@ -251,14 +248,9 @@ bool Parser::node(Event& event, bool block, bool indentlessSequence) {
   }
   std::string_view prefix;
   if (tagged && !handle.empty()) {
-    bool found = false;
-    for (const TagDirective& directive : tagDirectives_) {
-      if (directive.handle == handle) {
-        prefix = directive.prefix;
-        found = true;
-        break;
-      }
-    }
+    const auto directive = tagDirectives_.find(handle);
+    const bool found = directive != tagDirectives_.end();
+    if (found) prefix = directive->second;
     if (!found || (prefix.empty() && suffix.empty()))
       return fail("found undefined tag handle", tagMark, start);
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,10 +62,6 @@ class Parser {
     FlowMappingEmptyValue,
     End,
   };
-  struct TagDirective {
-    std::string_view handle, prefix;
-  };
-
   // Where blockMappingKey would read the mapping's next line at once.
   bool betweenEntries() const {
     return wholeLines_ && !failed_ && readyFrom_ == readyTo_ && state_ == State::BlockMappingKey;
@@ -120,7 +117,9 @@ class Parser {
   State state_ = State::StreamStart;
   std::vector<State> states_;
   std::vector<Mark> marks_;
-  std::vector<TagDirective> tagDirectives_;
+  // The prefix of each tag handle the document knows. Ordered rather than
+  // hashed: a file cannot choose handles that make finding one slow.
+  std::map<std::string_view, std::string_view> tagDirectives_;
   Problem problem_;
   bool failed_ = false;
   Event event_;

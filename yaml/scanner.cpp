@@ -114,9 +114,12 @@ void Scanner::skip() {
   tokenAvailable_ = false;
   ++parsed_;
   // The last tokens handed out stay: a key found after they went out hands
-  // out again the last of them (see insert), and no more than a few.
+  // out again the last of them (see insert), and no more than a few. The
+  // front goes only once it outweighs what is still queued, so that each
+  // token is moved a bounded number of times however long the queue grows
+  // (the block ends of a deep nest all arrive at once).
   constexpr std::size_t kept = 16;
-  if (++head_ >= 4 * kept) {
+  if (++head_ >= 4 * kept && head_ - kept >= tokens_.size() - head_) {
     tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(head_ - kept));
     head_ = kept;
   }
@@ -172,7 +175,10 @@ bool Scanner::fetchNext() {
   const bool pending = releasePending_;
   const bool ok = fetchToken();
   if (pending && releasePending_) {
-    simpleKeys_.back().holding = false;
+    // Only the collection's own key is let go; a token that replaced it at
+    // this level starts a key of its own.
+    SimpleKey& key = simpleKeys_.back();
+    if (key.tokenNumber == releaseNumber_) key.holding = false;
     releasePending_ = false;
   }
   return ok;
@@ -354,11 +360,13 @@ void Scanner::decreaseFlowLevel(bool mapping) {
     const bool matching = simpleKeys_.back().mappingLevel == mapping;
     simpleKeys_.pop_back();
     if (simpleKeys_.back().tokenNumber != number) return;
-    // Nothing came between matching brackets: the next token decides.
-    if (matching && nextTokenNumber() == number + 1)
+    // Nothing came between matching brackets: the next token decides (fetchNext).
+    if (matching && nextTokenNumber() == number + 1) {
       releasePending_ = true;
-    else
+      releaseNumber_ = number;
+    } else {
       simpleKeys_.back().holding = false;
+    }
   }
 }
 

@@ -223,6 +223,7 @@ class Scanner {
   // An empty flow collection lets go of its key only when no ':' follows it:
   // "{}: a" has a collection as its key, which decoding then refuses.
   bool releasePending_ = false;
+  std::uint64_t releaseNumber_ = 0;  // the token number of that collection's key
 
   Problem problem_;
   bool failed_ = false;

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Prints why each skipped test of the last ctest run was skipped, which ctest itself does not say.
 
-Usage: skip_reasons.py LAST_TEST_LOG
-ctest runs it after the tests (CTestCustom.cmake). A skipped test's reason is the
-"skipped: ..." line that the test scripts print, or the message of a GoogleTest skip.
+Usage: skip_reasons.py LOG
+ctest runs it after the tests (CTestCustom.cmake) on the log of the run; it reads a
+build folder's Testing/Temporary/LastTest.log as well. A skipped test's reason is
+the "skipped: ..." line that the test scripts print, or a GoogleTest skip's message.
 """
 import re
 import sys

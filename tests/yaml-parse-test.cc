@@ -130,6 +130,13 @@ TEST(YamlParseFlowInBlock, EmptyCollectionsLeaveTheBlockStructureAlone) {
       {"- {} : a\n- [ ]: b\n", ""},
       // The next line's own problems are still found.
       {"x:\n- {}\n  k: 1\n", "yaml: line 2: did not find expected key"},
+      // A collection after the root's last line ends the document before
+      // the token after it is read. At the list's own indentation the
+      // collection may only be a key, so that token is read first.
+      {"  - a\n[]'x", ""},
+      {"  - name: |-\n      \xc2\x85[]'x", ""},
+      {"- name: |-\n      \xc2\x85[]'x", "yaml: line 3: found unexpected end of stream"},
+      {"{}\" a", "yaml: found unexpected end of stream"},
   });
 }
 

@@ -81,7 +81,7 @@ void Scanner::takeEntryLine(const EntryLine& line, const Mark& keyMark, bool req
 // nothing queued, nothing watched and no key that must still be found.
 bool Scanner::atPlainBlockState() const {
   const SimpleKey& last = simpleKeys_.back();
-  return !failed_ && flowLevel_ == 0 && horizon_ == UINT64_MAX && !releasePending_ &&
+  return !failed_ && !problemAfterRelease_ && flowLevel_ == 0 && horizon_ == UINT64_MAX && !releasePending_ &&
          simpleKeyAllowed_ && !byteOrderMarkFirst_ && !(last.possible && last.required);
 }
 

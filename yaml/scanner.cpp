@@ -172,14 +172,24 @@ bool Scanner::simpleKeyValid(SimpleKey& key, bool& valid) {
 }
 
 bool Scanner::fetchNext() {
+  if (problemAfterRelease_) return false;
   const bool pending = releasePending_;
+  const std::size_t queued = tokens_.size();
   const bool ok = fetchToken();
   if (pending && releasePending_) {
     // Only the collection's own key is let go; a token that replaced it at
     // this level starts a key of its own.
     SimpleKey& key = simpleKeys_.back();
-    if (key.tokenNumber == releaseNumber_) key.holding = false;
+    const bool own = key.tokenNumber == releaseNumber_;
+    if (own) key.holding = false;
     releasePending_ = false;
+    // The collection goes out as if let go at once, and the problem of the
+    // token after it waits until that token is asked for.
+    if (!ok && own && !key.required) {
+      tokens_.resize(queued);
+      problemAfterRelease_ = true;
+      return true;
+    }
   }
   return ok;
 }

@@ -224,6 +224,9 @@ class Scanner {
   // "{}: a" has a collection as its key, which decoding then refuses.
   bool releasePending_ = false;
   std::uint64_t releaseNumber_ = 0;  // the token number of that collection's key
+  // The token after such a collection failed to scan: what is queued goes
+  // out, then the scan stops with problem_.
+  bool problemAfterRelease_ = false;
 
   Problem problem_;
   bool failed_ = false;

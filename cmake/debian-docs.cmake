@@ -67,9 +67,15 @@ foreach(line IN LISTS changelog_lines)
     message(FATAL_ERROR "CHANGELOG: an entry's lines are indented by two or more spaces: \"${line}\"")
   endif()
 endforeach()
-if(NOT newest STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "CHANGELOG's newest entry is for \"${newest}\", the project is version \
-${PROJECT_VERSION}: give the new version its entry, \"${PROJECT_VERSION} (YYYY-MM-DD)\"")
+if(newest STREQUAL "")
+  message(FATAL_ERROR "CHANGELOG has no entry: give version ${PROJECT_VERSION} one, \
+a line \"${PROJECT_VERSION} (YYYY-MM-DD)\" and its items")
+elseif(newest VERSION_GREATER PROJECT_VERSION)
+  message(FATAL_ERROR "CHANGELOG's newest entry is for ${newest}, but CMakeLists.txt sets the project \
+version ${PROJECT_VERSION}: set VERSION ${newest} in its project() line to release it")
+elseif(NOT newest STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "CMakeLists.txt sets the project version ${PROJECT_VERSION}, but CHANGELOG's newest \
+entry is for ${newest}: give ${PROJECT_VERSION} its entry at the top, \"${PROJECT_VERSION} (YYYY-MM-DD)\"")
 endif()
 string(REGEX REPLACE "\n\n$" "\n" trailer "${trailer}")
 set(tolvane_changelog_debian ${PROJECT_BINARY_DIR}/debian/changelog.Debian)

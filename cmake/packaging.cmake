@@ -32,6 +32,9 @@ add_custom_target(tolvane_gzipped ALL DEPENDS ${tolvane_gzipped})
 install(TARGETS tolvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 file(GLOB tolvane_examples CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*.yml)
 install(FILES ${tolvane_examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT runtime)
+# The configuration schema, for editors to check a file against as it is typed.
+install(FILES ${PROJECT_SOURCE_DIR}/schema/tolvane.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/tolvane
+  COMPONENT runtime)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/tolvane.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT plain-docs)
 install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/CHANGELOG
   DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT plain-docs)

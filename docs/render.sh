@@ -5,7 +5,14 @@ set -eu
 cd "$(dirname "$0")/.."
 binary=${1:-build/tolvane}
 [ -x "$binary" ] || { echo "render.sh: no tolvane binary at $binary (build first, or pass its path)" >&2; exit 1; }
-command -v rsvg-convert >/dev/null || { echo "render.sh: rsvg-convert missing (Debian package librsvg2-bin)" >&2; exit 1; }
+
+# The document names no font, so rsvg-convert draws its default, Times New Roman, in whatever
+# font fontconfig puts in its place: the pictures are made with Liberation Serif, as Debian 12's
+# fonts-liberation2 gives it, and come out the same byte for byte there.
+scripts/install-packages librsvg2-bin fontconfig fonts-liberation2
+font=$(fc-match -f '%{family}' 'Times New Roman')
+[ "$font" = "Liberation Serif" ] || {
+  echo "render.sh: fontconfig draws Times New Roman as $font here, not as Liberation Serif" >&2; exit 1; }
 
 svg=$(mktemp)
 trap 'rm -f "$svg"' EXIT

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Writes the configuration file of every end-to-end case into a folder, one file each, to seed a fuzz target.
 
-Usage: fuzz/conformance_seeds.py ../shared/conformance /tmp/fz/seed
+Usage: fuzz/conformance_seeds.py tests/cases /tmp/fz/seed
+Reads every *.json and *.json.xz of the folder.
 Files named by their content's SHA-1, so repeated contents land once.
 """
 import base64
 import hashlib
 import json
+import lzma
 import pathlib
 import sys
 
@@ -25,8 +27,10 @@ def main():
     source, target = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
     target.mkdir(parents=True, exist_ok=True)
     written = 0
-    for cases in sorted(source.glob("*.json")):
-        for case in json.loads(cases.read_text()):
+    for cases in sorted([*source.glob("*.json"), *source.glob("*.json.xz")]):
+        with (lzma.open(cases, "rt") if cases.suffix == ".xz" else open(cases)) as f:
+            listed = json.load(f)
+        for case in listed:
             data = contents(case)
             if data is None:
                 continue

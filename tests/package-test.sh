@@ -16,6 +16,7 @@ fail() { echo "FAIL $*"; failures=$((failures + 1)); }
 # besides the man page, with the prefix given as $1.
 expected_files() {
   echo "$1/bin/tolvane"
+  echo "$1/share/tolvane/tolvane.schema.json"
   for example in "$source"/examples/*.yml; do
     echo "$1/share/doc/tolvane/examples/$(basename "$example")"
   done
@@ -34,6 +35,7 @@ check_install() {
   diff -u "$tmp/want" "$tmp/got" || fail "installed files differ from the expected layout"
   [ -x "$prefix/bin/tolvane" ] || fail "installed binary is not executable"
   cmp -s "$prefix/share/man/man1/tolvane.1" "$source/docs/tolvane.1" || fail "installed man page is not docs/tolvane.1"
+  cmp -s "$prefix/share/tolvane/tolvane.schema.json" "$source/schema/tolvane.schema.json" || fail "installed schema is not schema/tolvane.schema.json"
 
   # The installed program must draw every installed example.
   for example in "$prefix"/share/doc/tolvane/examples/*.yml; do
@@ -56,8 +58,9 @@ check_install() {
 
 # Builds the package into $tmp/out and sets deb to its path; returns non-zero on a failure.
 build_deb() {
-  for tool in cpack dpkg-deb dpkg-shlibdeps; do
-    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed (Debian packages cmake, dpkg-dev)"; exit 77; }
+  # cpack calls file(1) on what it packs.
+  for tool in cpack dpkg-deb dpkg-shlibdeps file; do
+    command -v "$tool" > /dev/null || { echo "skipped: $tool not installed (Debian packages cmake, dpkg-dev, file)"; exit 77; }
   done
   (cd "$build" && cpack -G DEB -B "$tmp/out") > "$tmp/log" 2>&1 || { cat "$tmp/log"; fail "cpack -G DEB"; return 1; }
   set -- "$tmp"/out/*.deb

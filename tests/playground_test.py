@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """The playground in headless Chromium: its engine against the end-to-end cases, and the page itself.
 
-    playground_test.py SOURCE_DIR CONFORMANCE_DIR SCREENSHOT
+    playground_test.py SOURCE_DIR CASES_DIR SCREENSHOT
 
 Builds the page with web/build.sh and serves it on a local port to headless
 Chromium, driven over its DevTools pipe. A check page runs, on the engine,
 every case of cases.json that runs on one configuration file with no
-arguments and a fixed sample of mutations.json; each must end as the cases
+arguments and a fixed sample of mutations.json.xz; each must end as the cases
 expect (the fatal line's time stamp aside). The playground itself must open
 on compass.yml with its frame and axes in the preview's pixels (the screenshot
 is saved as SCREENSHOT) and a name that says what the chart shows; mark a
@@ -47,7 +47,7 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "exampl
 
 
 def load_runner(conformance):
-    """The shared case runner, for its reading of expectations and its placeholders."""
+    """The case runner, for its reading of expectations and its placeholders."""
     spec = importlib.util.spec_from_file_location("conformance_run", os.path.join(conformance, "run.py"))
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
@@ -60,14 +60,9 @@ def single_file_cases(cases):
     return [c for c in cases if c["args"] == [] and list(c["files"]) == ["tolvane.yml"] and set(c) <= plain]
 
 
-def sample_mutations(conformance, known_file):
+def sample_mutations(runner, conformance, known_file):
     """Every n-th generated case whose outcome the program agrees with, MUTATION_SAMPLE in all."""
-    path = os.path.join(conformance, "mutations.json")
-    if not os.path.exists(path):
-        print("no generated cases at %s: the end-to-end cases only" % path)
-        return []
-    with open(path) as f:
-        cases = single_file_cases(json.load(f))
+    cases = single_file_cases(runner.load(os.path.join(conformance, "mutations.json.xz")))
     with open(known_file) as f:
         known = {line.strip() for line in f if line.strip() and not line.startswith("#")}
     agreed = [c for c in cases if c["name"] not in known]
@@ -353,15 +348,12 @@ def main(source, conformance, screenshot):
         print("skipped: %s not installed (Debian packages emscripten and chromium; scripts/test installs them)"
               % " and ".join(missing))
         return SKIP
-    if not os.path.exists(os.path.join(conformance, "cases.json")):
-        print("skipped: no end-to-end cases at %s" % conformance)
-        return SKIP
     dist, size = build(source)
 
     runner = load_runner(conformance)
     with open(os.path.join(conformance, "cases.json")) as f:
         cases = single_file_cases(json.load(f))
-    cases += sample_mutations(conformance, os.path.join(source, "tests", "mutations-known-differences.txt"))
+    cases += sample_mutations(runner, conformance, os.path.join(source, "tests", "mutations-known-differences.txt"))
     for case in cases:
         case["input"] = runner.raw(case["files"]["tolvane.yml"])
     # The value quotes a line number of its own, which names no line of the file.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Real renderers on tolvane's documents: xmllint, rsvg-convert and headless Chromium.
 
-    render_test.py rsvg BINARY EXAMPLES_DIR [CASES_JSON]
+    render_test.py rsvg BINARY EXAMPLES_DIR CASES_JSON
         Every document of the examples, and every document that the end-to-end
         cases expect with status 0, must be well-formed XML; those of a sane
         canvas size must render to a PNG of exactly that size, and the examples
@@ -212,7 +212,7 @@ def check_document(index, name, doc, tmp, pixels):
     return problems, True
 
 
-def rsvg_main(binary, examples, cases_path=None):
+def rsvg_main(binary, examples, cases_path):
     skip_unless("xmllint", "rsvg-convert")
     docs = []
     for entry in sorted(os.listdir(examples)):
@@ -220,11 +220,8 @@ def rsvg_main(binary, examples, cases_path=None):
             docs.append(("example " + entry, run_tolvane(binary, os.path.join(examples, entry)), True))
     if not docs:
         raise AssertionError("no examples in %s" % examples)
-    if cases_path and os.path.exists(cases_path):
-        generator = docs[0][1].split(b"\n")[1]
-        docs += [(name, doc, False) for name, doc in case_documents(cases_path, generator)]
-    else:
-        print("no end-to-end cases at %s: checking the examples only" % cases_path)
+    generator = docs[0][1].split(b"\n")[1]
+    docs += [(name, doc, False) for name, doc in case_documents(cases_path, generator)]
 
     with tempfile.TemporaryDirectory(prefix="tolvane-render-") as tmp:
         with ThreadPoolExecutor(os.cpu_count() or 2) as pool:
@@ -278,8 +275,8 @@ def chromium_main(binary, config):
 
 
 def main(argv):
-    if len(argv) >= 3 and argv[0] == "rsvg":
-        return rsvg_main(*argv[1:4])
+    if len(argv) == 4 and argv[0] == "rsvg":
+        return rsvg_main(*argv[1:])
     if len(argv) == 3 and argv[0] == "chromium":
         return chromium_main(*argv[1:])
     print(__doc__)

@@ -127,14 +127,19 @@ def unknown_alias_keys(path, status, out, err):
     return found == points, f"{found} of {points} error lines name the key"
 
 
+def each_reported(status, out, err, expected, needle, what):
+    """A refusal whose message has one error line naming `needle` for each of `expected` `what`."""
+    if status != 1 or os.path.getsize(out):
+        return False, f"exit {status}, document of {os.path.getsize(out)} bytes"
+    found = field_errors(err, needle)
+    return found == expected, f"{found} of {expected} {what} reported"
+
+
 def unknown_nest_keys(path, status, out, err):
     """All the nests are read: each key is an unknown field, reported on a line of its own."""
     with open(path, "rb") as data:
         keys = len(re.findall(rb"^k\d+: ", data.read(), re.M))
-    if status != 1 or os.path.getsize(out):
-        return False, f"exit {status}, document of {os.path.getsize(out)} bytes"
-    found = field_errors(err, b"field k")
-    return found == keys, f"{found} of {keys} keys reported"
+    return each_reported(status, out, err, keys, b"field k", "keys")
 
 
 @dataclasses.dataclass
@@ -201,11 +206,7 @@ def labels_every_point(path, status, out, err, plain):
 
 def unknown_nest_fields(path, status, out, err, plain):
     """Every nest is read: each is an unknown field of its point, reported on a line of its own."""
-    nests = count_in_file(path, b"    nest:")
-    if status != 1 or os.path.getsize(out):
-        return False, f"exit {status}, document of {os.path.getsize(out)} bytes"
-    found = field_errors(err, b"field nest")
-    return found == nests, f"{found} of {nests} nests reported"
+    return each_reported(status, out, err, count_in_file(path, b"    nest:"), b"field nest", "nests")
 
 
 @dataclasses.dataclass

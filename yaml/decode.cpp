@@ -119,10 +119,17 @@ class Decoder {
  public:
   // `tree` may still be growing, from content `length` characters long; list
   // items decoded at its end are dropped.
-  // Texts within `viewable` are kept as they are.
+  // Texts within `viewable` are kept as they are. `plainRecords` off decodes
+  // every mapping step by step.
   Decoder(Tree& tree, const Type& type, void* dest, std::size_t length, TextStore& texts,
-          std::string_view viewable)
-      : tree_(tree), type_(type), dest_(dest), length_(length), texts_(texts), viewable_(viewable) {}
+          std::string_view viewable, bool plainRecords)
+      : tree_(tree),
+        type_(type),
+        dest_(dest),
+        length_(length),
+        texts_(texts),
+        viewable_(viewable),
+        plainRecords_(plainRecords) {}
 
   // Decodes as far as the nodes built so far allow, the parse having read
   // `position` characters; false once decoding stopped.
@@ -202,6 +209,7 @@ class Decoder {
   std::size_t length_;
   TextStore& texts_;
   std::string_view viewable_;
+  bool plainRecords_;
   // Copies of the scalars reached through aliases, by node.
   std::unordered_map<std::uint32_t, std::string_view> aliasedTexts_;
   std::size_t position_ = 0;
@@ -347,7 +355,7 @@ bool Decoder::begin(std::uint32_t index, const Type& type, void* dest) {
   switch (node.kind) {
     case NodeKind::Mapping:
       if (type.kind == TypeKind::Record) {
-        if (bool ok = true; plainRecord(index, type, dest, ok)) return ok;
+        if (bool ok = true; plainRecords_ && plainRecord(index, type, dest, ok)) return ok;
         push(Frame::Kind::record, index, &type, dest).cursor = index + 1;
         return true;
       }
@@ -717,10 +725,10 @@ class FollowingDecoder final : public TreeListener {
 
   void restart() override {
     type_.reset(value_);
-    decoder_.emplace(tree_, type_, value_, length_, texts_, viewable_);
+    decoder_.emplace(tree_, type_, value_, length_, texts_, viewable_, shortcuts_);
   }
   void grown(std::size_t position) override { decoder_->advance(position); }
-  bool decodedItem(const PlainItem& item) override { return shortcuts_ && decoder_->plainItem(item); }
+  bool decodedItem(const PlainItem& item) override { return decoder_->plainItem(item); }
   std::optional<std::string> result() {
     return decoder_ ? decoder_->result() : std::nullopt;
   }

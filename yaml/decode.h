@@ -18,9 +18,10 @@ enum class TextViews : std::uint8_t { copied, intoContent };
 
 struct DecodeOptions {
   TextViews views = TextViews::copied;
-  // Whether common lines are read at once and a list item that is a plain
-  // record is decoded from its scalars before any node is made for it. Off,
-  // every line is read token by token and every item decoded from its
+  // Whether common lines are read at once, a list item that is a plain
+  // record is decoded from its scalars before any node is made for it, and a
+  // finished mapping of plain pairs is decoded in one go. Off, every line is
+  // read token by token and every mapping decoded step by step from its
   // nodes, which decodes the same: a check of the faster ways.
   bool shortcuts = true;
 };

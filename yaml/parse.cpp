@@ -22,8 +22,8 @@ std::uint32_t lineOf(const Mark& mark) {
 
 class TreeBuilder {
  public:
-  TreeBuilder(Tree& tree, TreeListener* listener, bool wholeLines)
-      : tree_(tree), listener_(listener), wholeLines_(wholeLines) {}
+  TreeBuilder(Tree& tree, TreeListener* listener, bool shortcuts)
+      : tree_(tree), listener_(listener), shortcuts_(shortcuts) {}
 
   std::optional<std::string> build(std::string_view content);
 
@@ -60,7 +60,7 @@ class TreeBuilder {
 
   Tree& tree_;
   TreeListener* listener_;
-  bool wholeLines_;
+  bool shortcuts_;  // lines read at once, list items held
   // The last event is not worth waking the decoder for: a collection just
   // opened, or a scalar or alias in a mapping, which is decoded in one go
   // when the mapping ends. Items of a list are woken for, so that each can
@@ -80,7 +80,7 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
   tree_.input_ = decodeInput(content);
   if (tree_.input_.text.size() > maxContentSize) return std::string(inputTooLarge);
   if (listener_) listener_->restart();
-  Parser parser(tree_.input_, tree_.store_, wholeLines_);
+  Parser parser(tree_.input_, tree_.store_, shortcuts_);
   PlainEntry line;
   while (!finished_) {
     // A held item's lines need only their texts: read at once, without events.
@@ -202,7 +202,7 @@ void TreeBuilder::open(NodeKind kind, const Event& event) {
 
 void TreeBuilder::openMapping(const Event& event) {
   const Open& parent = open_.back();
-  if (!listener_ || !event.anchor.empty() || event.tagged || parent.mapping ||
+  if (!listener_ || !shortcuts_ || !event.anchor.empty() || event.tagged || parent.mapping ||
       tree_.nodes_[parent.index].kind != NodeKind::Sequence)
     return open(NodeKind::Mapping, event);
   holdItem(lineOf(event.start));
@@ -280,8 +280,8 @@ void TreeBuilder::close() {
 }
 
 std::optional<std::string> parseFirstDocument(std::string_view content, Tree& tree,
-                                              TreeListener* listener, bool wholeLines) {
-  return TreeBuilder(tree, listener, wholeLines).build(content);
+                                              TreeListener* listener, bool shortcuts) {
+  return TreeBuilder(tree, listener, shortcuts).build(content);
 }
 
 }  // namespace yaml

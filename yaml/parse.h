@@ -51,10 +51,11 @@ class TreeListener {
 
 // Builds `tree` from the first document of `content`, telling `listener` as
 // it grows. On failure returns the whole message ("yaml: line 3: did not find
-// expected key") and leaves `tree` unspecified. `wholeLines` off reads every
-// line token by token (see Parser), which builds the same.
+// expected key") and leaves `tree` unspecified. `shortcuts` off reads every
+// line token by token (see Parser) and never holds a list item back, which
+// builds the same.
 std::optional<std::string> parseFirstDocument(std::string_view content, Tree& tree,
                                               TreeListener* listener = nullptr,
-                                              bool wholeLines = true);
+                                              bool shortcuts = true);
 
 }  // namespace yaml

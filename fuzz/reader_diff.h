@@ -83,35 +83,48 @@ inline Place settle(const Place& at, const Reading& r, const apart::Characters& 
   return earliest;
 }
 
-// The readings up to `parting`, past which they may differ on purpose: the
+// The readings up to `at`, past which they may differ on purpose: the
 // events before it must agree, and a reader that stops before it must not
 // leave the other to go on past it with events. A failure past it proves
 // less: a reader that scans ahead for a simple key fails there before
 // handing out the events that come before it.
-inline Finding compareBefore(const Reading& ours, const Reading& theirs, const apart::Parting& parting,
-                             const apart::Characters& text) {
-  const Place at = settle(parting.place, theirs, text, settle(parting.place, ours, text, parting.place));
+inline Finding compareBefore(const Reading& ours, const Reading& theirs, const Place& at) {
   const bool oursOn = reaches(ours, at), theirsOn = reaches(theirs, at);
   if (!oursOn && !theirsOn) return compareWhole(ours, theirs);
   const std::size_t common = std::min(eventsBefore(ours, at), eventsBefore(theirs, at));
-  const std::string where = " (" + std::string(parting.name) + " from " + describe(at) + ")";
-  if (Finding difference = firstDifference(ours, theirs, common)) return *difference + where;
+  if (Finding difference = firstDifference(ours, theirs, common)) return difference;
   if (ours.failed && theirs.failed) return std::nullopt;
   // libyaml notices a stale required key sooner (see compareWhole).
   const bool staleKey = theirs.failed && theirs.problem == "could not find expected ':'";
   if ((!oursOn && passes(theirs, at)) || (!theirsOn && passes(ours, at) && !staleKey))
-    return "ours " + describe(ours) + ", libyaml " + describe(theirs) + where;
+    return "ours " + describe(ours) + ", libyaml " + describe(theirs);
   return std::nullopt;
 }
 
+// The readings compared in full, or up to the first place where a class of
+// `apart` lets them part.
 inline Finding compare(const yaml::Input& input, const Reading& ours, const Reading& theirs,
                        const std::optional<apart::Parting>& parting) {
-  const bool badBytes = input.problem || ours.encodingFailure || theirs.encodingFailure;
-  if (badBytes && (ours.failed || theirs.failed)) return compareBadBytes(input, ours, theirs);
-  if (!parting) return compareWhole(ours, theirs);
-  return compareBefore(ours, theirs, *parting, apart::Characters(input.text));
+  const bool badBytes = (input.problem || ours.encodingFailure || theirs.encodingFailure) &&
+                        (ours.failed || theirs.failed);
+  if (!parting) return badBytes ? compareBadBytes(input, ours, theirs) : compareWhole(ours, theirs);
+  const apart::Characters text(input.text);
+  const Place at = settle(parting->place, theirs, text, settle(parting->place, ours, text, parting->place));
+  Finding finding;
+  if (!badBytes) {
+    finding = compareBefore(ours, theirs, at);
+  } else if (!reaches(ours, at)) {
+    finding = compareBadBytes(input, ours, theirs);
+  } else {
+    // Our reader got as far as the parting: it need not meet the bad bytes as libyaml does.
+    finding = firstDifference(ours, theirs, std::min(eventsBefore(ours, at), eventsBefore(theirs, at)));
+  }
+  if (finding) *finding += " (" + std::string(parting->name) + " from " + describe(at) + ")";
+  return finding;
 }
 
+// Every event with all its marks, and the problem with its mark: what reading
+// lines at once must leave as reading them token by token.
 inline std::string exactReading(const yaml::Input& input, bool wholeLines) {
   yaml::TextStore store;
   yaml::Parser parser(input, store, wholeLines);

@@ -92,17 +92,12 @@ class Characters {
  public:
   explicit Characters(std::string_view text) : text_(text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
-      if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-      if (static_cast<unsigned char>(text[i]) >= 0x80) ascii_ = false;
-      offsets_.push_back(i);
+      if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) offsets_.push_back(i);
     }
   }
 
   std::string_view text() const { return text_; }
-  std::size_t offset(std::uint64_t index) const {
-    if (ascii_) return index < text_.size() ? index : text_.size();
-    return index < offsets_.size() ? offsets_[index] : text_.size();
-  }
+  std::size_t offset(std::uint64_t index) const { return index < offsets_.size() ? offsets_[index] : text_.size(); }
   // The text from the character `index` on.
   std::string_view from(std::uint64_t index) const { return text_.substr(offset(index)); }
   // The place of the byte `offset`, lines counted as the readers count them.
@@ -138,8 +133,7 @@ class Characters {
 
  private:
   std::string_view text_;
-  bool ascii_ = true;
-  std::vector<std::size_t> offsets_;  // of each character, where the text is not all ASCII
+  std::vector<std::size_t> offsets_;  // of each character
 };
 
 inline bool isProperty(const Token& token) {
@@ -153,8 +147,8 @@ inline Place nodeStart(const std::vector<Token>& tokens, std::size_t k) {
   return tokens[k].start;
 }
 
-// Where the node that libyaml failed to scan starts: its anchor or tag, if
-// libyaml handed them out before failing, else the token's own start.
+// Where the node that libyaml failed to scan starts: at the anchor or tag
+// that it scanned just before, if any, else where the failing token starts.
 inline Place failedNodeStart(const Tokens& scan) {
   std::size_t k = scan.tokens.size();
   while (k > 0 && isProperty(scan.tokens[k - 1])) --k;
@@ -185,13 +179,12 @@ inline std::optional<Place> questionMarkInFlow(const Tokens& scan) {
 }
 
 // libyaml refuses ":" before "," "?" "[" "]" "{" "}" in a plain scalar in
-// flow context; ours reads it as part of the scalar: "{a:}" is {"a:": null}.
+// flow context; ours reads it as part of the scalar: "{a:}" is a mapping
+// with the key "a:" to us.
 inline std::optional<Place> colonBeforeFlowIndicator(const Tokens& scan) {
   if (scan.failed && scan.problem == "found unexpected ':'") return failedNodeStart(scan);
   return std::nullopt;
 }
-
-inline bool isFlowIndicator(char c) { return c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
 
 // Our tag shorthands may hold "," "[" "]", and no tag of ours ends at ",":
 // libyaml ends a shorthand there, and lets any tag end at "," in flow

@@ -72,12 +72,13 @@ inline bool reaches(const Reading& r, const Place& at) {
 // that runs past it (a tag before it, the node after it), and a
 // mapping that a simple key starts (a block mapping, or a pair in a flow
 // sequence) on its line, whose ":" may lie past it.
-inline Place settle(const Place& at, const Reading& r, const apart::Characters& text, Place earliest) {
+inline Place settle(const Place& at, const Reading& r, Place earliest) {
   for (const EventRecord& e : r.events) {
     if (e.start.index >= earliest.index) continue;
     const bool spans = e.end.index > at.index;
+    // The mapping of a "{" spans it; one that a key starts spans nothing.
     const bool keyed = e.type == yaml::EventType::MappingStart && e.start.line == at.line &&
-                       !(e.flow && text.from(e.start.index).starts_with('{'));
+                       e.end.index == e.start.index;
     if (spans || keyed) earliest = e.start;
   }
   return earliest;
@@ -108,8 +109,7 @@ inline Finding compare(const yaml::Input& input, const Reading& ours, const Read
   const bool badBytes = (input.problem || ours.encodingFailure || theirs.encodingFailure) &&
                         (ours.failed || theirs.failed);
   if (!parting) return badBytes ? compareBadBytes(input, ours, theirs) : compareWhole(ours, theirs);
-  const apart::Characters text(input.text);
-  const Place at = settle(parting->place, theirs, text, settle(parting->place, ours, text, parting->place));
+  const Place at = settle(parting->place, theirs, settle(parting->place, ours, parting->place));
   Finding finding;
   if (!badBytes) {
     finding = compareBefore(ours, theirs, at);

@@ -70,7 +70,6 @@ TEST(FuzzCorpus, SplitArgumentsOnNul) {
 // ordinary YAML, or a class's look-alike, is compared in full.
 TEST(ReaderDiff, PartsOnlyWhereAClassApplies) {
   namespace apart = tolvane::fuzz::apart;
-  using namespace std::string_view_literals;
   const auto partingOf = [](std::string_view bytes) { return apart::firstParting(bytes, yaml::decodeInput(bytes)); };
   struct Case {
     std::string input;

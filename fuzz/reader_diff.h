@@ -69,13 +69,15 @@ inline bool reaches(const Reading& r, const Place& at) {
 }
 
 // Where events before `at` may still depend on what follows it: an event
-// that runs past it (a tag before it, the node after it), and a
+// that reaches it (a tag before it, the node after it), and a
 // mapping that a simple key starts (a block mapping, or a pair in a flow
 // sequence) on its line, whose ":" may lie past it.
 inline Place settle(const Place& at, const Reading& r, Place earliest) {
   for (const EventRecord& e : r.events) {
     if (e.start.index >= earliest.index) continue;
-    const bool spans = e.end.index > at.index;
+    // A flow collection's opening ends with its bracket; any other event
+    // that reaches `at` may be made of what lies there.
+    const bool spans = e.end.index > at.index || (e.end.index == at.index && !e.flow);
     // The mapping of a "{" spans it; one that a key starts spans nothing.
     const bool keyed = e.type == yaml::EventType::MappingStart && e.start.line == at.line &&
                        e.end.index == e.start.index;

@@ -147,7 +147,7 @@ TEST(ReaderDiff, ComparesUpToTheParting) {
   };
   const Case cases[] = {
       {"a: b\nc: d", "a: b\nc: e", Place{8, 1, 3}, false},  // the values start at the parting
-      {"a: b\nc: d", "a: b\nc: e", Place{9, 1, 4}, true},
+      {"a: b\nc: d\n", "a: b\nc: e\n", Place{10, 2, 0}, true},
       {"a: b\nc: d", "a: b\nc: e", std::nullopt, true},
       {"a: b\n]", "a: b\nc: d", Place{8, 1, 3}, true},  // ours fails before it, libyaml reads on
       {"a: b\nc: d", "a: b\n]", Place{8, 1, 3}, true},

@@ -155,7 +155,7 @@ TEST(ReaderDiff, ComparesUpToTheParting) {
       // A mapping that a key on the parting's line starts, and a scalar across it.
       {"a: b", "a  b", Place{3, 0, 3}, false},
       {"a: b", "a  b", std::nullopt, true},
-      {"!t\na: b", "!t\na", Place{3, 1, 0}, false},  // a tag before it, of what follows
+      {"!t\na: b", "!t\n...", Place{3, 1, 0}, false},  // a tag before it, of what follows
   };
   for (const Case& c : cases) {
     const yaml::Input input = yaml::decodeInput(c.ours);

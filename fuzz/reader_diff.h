@@ -1,315 +1,22 @@
 // Body of the differential fuzz target: our reader's events against libyaml's, up to the first document's end.
 #pragma once
 
-#include <yaml.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "fuzz/harness.h"
-#include "yaml/event.h"
+#include "fuzz/reader_apart.h"
+#include "fuzz/reader_events.h"
 #include "yaml/input.h"
 #include "yaml/parser.h"
-#include "yaml/scanner.h"
 #include "yaml/text_store.h"
 
 namespace tolvane::fuzz {
-
-// One event as both readers can tell it.
-struct EventRecord {
-  yaml::EventType type = yaml::EventType::StreamStart;
-  bool flow = false;                                   // collections
-  yaml::ScalarStyle style = yaml::ScalarStyle::Plain;  // scalars
-  std::uint64_t line = 0;                              // of the start, from 0
-  std::string anchor;                                  // aliases: the name referred to
-  std::optional<std::string> tag;
-  std::string value;
-
-  bool operator==(const EventRecord&) const = default;
-};
-
-// The events of one reader up to the first document's end, and how it stopped.
-struct Reading {
-  std::vector<EventRecord> events;
-  bool failed = false;
-  bool encodingFailure = false;  // a byte the decoder refused
-  std::string problem;           // the reader's own words, for the report only
-  // Where the last event starts, or where the failure was noticed, in the decoded text.
-  std::uint64_t lastOffset = 0;
-};
-
-// Inputs where our reader parts from libyaml 0.2.5 on purpose. Each looks at
-// the decoded UTF-8 text, or at the raw bytes where the encoding is the point,
-// and errs on the side of matching too much.
-namespace apart {
-
-inline bool isFlowIndicator(char c) { return c == ',' || c == '[' || c == ']' || c == '{' || c == '}'; }
-inline bool isBlankOrBreak(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// Bytes of the blank or line break at `i`, NEL, LS and PS included; 0 for none.
-inline std::size_t spaceWidth(std::string_view text, std::size_t i) {
-  if (isBlankOrBreak(text[i])) return 1;
-  const std::string_view rest = text.substr(i);
-  if (rest.starts_with("\xC2\x85")) return 2;
-  if (rest.starts_with("\xE2\x80\xA8") || rest.starts_with("\xE2\x80\xA9")) return 3;
-  return 0;
-}
-
-// Offset of the first "[" or "{"; npos when there is none.
-inline std::size_t firstFlowOpening(std::string_view text) { return text.find_first_of("[{"); }
-
-// Our plain scalars end at "?" in flow context, libyaml's go on.
-inline bool questionMarkInFlow(std::string_view text) {
-  const std::size_t flow = firstFlowOpening(text);
-  return flow != std::string_view::npos && text.find('?', flow) != std::string_view::npos;
-}
-
-// libyaml refuses ":" before a flow indicator or "?" in flow context; ours
-// reads it as part of a plain scalar, or as a value indicator.
-inline bool colonBeforeFlowIndicator(std::string_view text) {
-  for (std::size_t i = firstFlowOpening(text); i < text.size() && i + 1 < text.size(); ++i) {
-    if (text[i] == ':' && (isFlowIndicator(text[i + 1]) || text[i + 1] == '?')) return true;
-  }
-  return false;
-}
-
-// Our tags may hold flow indicators; libyaml's only in the verbatim form, and
-// libyaml lets a tag end at "," in flow context.
-inline bool flowIndicatorInTag(std::string_view text) {
-  for (std::size_t i = text.find('!'); i < text.size(); i = text.find('!', i + 1)) {
-    for (std::size_t k = i + 1; k < text.size() && !isBlankOrBreak(text[k]); ++k) {
-      if (isFlowIndicator(text[k])) return true;
-    }
-  }
-  return false;
-}
-
-// "\/" is refused by us and read by libyaml; "\'" the other way round.
-inline bool slashOrQuoteEscape(std::string_view text) {
-  return text.find("\\/") != std::string_view::npos || text.find("\\'") != std::string_view::npos;
-}
-
-// Our reader's buffer rule skips a character where a byte-order mark starts
-// the buffer; libyaml reads a byte-order mark past the start as content.
-inline bool innerByteOrderMark(std::string_view bytes) {
-  const bool utf16 = bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
-  if (utf16)
-    return bytes.find("\xFF\xFE", 1) != std::string_view::npos ||
-           bytes.find("\xFE\xFF", 1) != std::string_view::npos;
-  return bytes.find("\xEF\xBB\xBF", 1) != std::string_view::npos;
-}
-
-// We refuse every %YAML version but 1.1; libyaml takes 1.2 as well.
-inline bool versionOtherThan11(std::string_view text) {
-  for (std::size_t i = text.find("%YAML"); i < text.size(); i = text.find("%YAML", i + 1)) {
-    std::size_t k = i + 5;
-    while (k < text.size() && (text[k] == ' ' || text[k] == '\t')) ++k;
-    const std::string_view version = text.substr(k);
-    if (!version.starts_with("1.1") || (version.size() > 3 && version[3] >= '0' && version[3] <= '9'))
-      return true;
-  }
-  return false;
-}
-
-// We stop past yaml::maxDepth levels; each level takes a character at least.
-inline bool deepEnough(std::string_view text) { return text.size() > yaml::maxDepth; }
-
-// A flow collection that opens without a simple key of its own: empty, or
-// first "," ":" "?" or "- ", after blanks, breaks and comments. Our reader
-// lets go of a simple key there (the one its bracket started, or the next
-// one) and may end the document after it; libyaml keeps the key.
-inline bool keylessFlowCollection(std::string_view text) {
-  for (std::size_t i = firstFlowOpening(text); i < text.size(); i = text.find_first_of("[{", i + 1)) {
-    std::size_t k = i + 1;
-    while (k < text.size()) {
-      if (const std::size_t width = spaceWidth(text, k)) {
-        k += width;
-      } else if (text[k] == '#') {
-        while (k < text.size() && (text[k] == ' ' || text[k] == '\t' || spaceWidth(text, k) == 0)) ++k;
-      } else {
-        break;
-      }
-    }
-    if (k == text.size()) continue;
-    const char c = text[k];
-    if (c == ']' || c == '}' || c == ',' || c == ':' || c == '?') return true;
-    if (c == '-' && (k + 1 == text.size() || spaceWidth(text, k + 1) > 0)) return true;
-  }
-  return false;
-}
-
-// Every class above: such inputs are not compared at all.
-inline bool deliberately(std::string_view bytes, std::string_view text) {
-  return questionMarkInFlow(text) || colonBeforeFlowIndicator(text) || flowIndicatorInTag(text) ||
-         slashOrQuoteEscape(text) || innerByteOrderMark(bytes) || versionOtherThan11(text) ||
-         deepEnough(text) || keylessFlowCollection(text);
-}
-
-}  // namespace apart
-
 namespace detail {
-
-inline EventRecord recordOf(const yaml::Event& event) {
-  EventRecord record;
-  record.type = event.type;
-  record.flow = event.flow;
-  record.line = event.start.line;
-  record.anchor = event.anchor;
-  // libyaml keeps prefix and suffix as C strings: a "%00" escape ends each.
-  if (event.tagged) {
-    const auto cString = [](std::string_view part) { return part.substr(0, part.find('\0')); };
-    record.tag = std::string(cString(event.tagPrefix)) + std::string(cString(event.tagSuffix));
-  }
-  if (event.type == yaml::EventType::Scalar) {
-    record.style = event.style;
-    record.value = event.value;
-  }
-  return record;
-}
-
-inline std::string text(const yaml_char_t* chars) {
-  return chars ? std::string(reinterpret_cast<const char*>(chars)) : std::string();
-}
-
-inline std::optional<std::string> tag(const yaml_char_t* chars) {
-  if (!chars) return std::nullopt;
-  return text(chars);
-}
-
-inline yaml::ScalarStyle styleOf(yaml_scalar_style_t style) {
-  switch (style) {
-    case YAML_SINGLE_QUOTED_SCALAR_STYLE: return yaml::ScalarStyle::SingleQuoted;
-    case YAML_DOUBLE_QUOTED_SCALAR_STYLE: return yaml::ScalarStyle::DoubleQuoted;
-    case YAML_LITERAL_SCALAR_STYLE: return yaml::ScalarStyle::Literal;
-    case YAML_FOLDED_SCALAR_STYLE: return yaml::ScalarStyle::Folded;
-    default: return yaml::ScalarStyle::Plain;
-  }
-}
-
-inline EventRecord recordOf(const yaml_event_t& event) {
-  EventRecord record;
-  record.line = event.start_mark.line;
-  switch (event.type) {
-    case YAML_STREAM_START_EVENT: record.type = yaml::EventType::StreamStart; break;
-    case YAML_STREAM_END_EVENT: record.type = yaml::EventType::StreamEnd; break;
-    case YAML_DOCUMENT_START_EVENT: record.type = yaml::EventType::DocumentStart; break;
-    case YAML_DOCUMENT_END_EVENT: record.type = yaml::EventType::DocumentEnd; break;
-    case YAML_ALIAS_EVENT:
-      record.type = yaml::EventType::Alias;
-      record.anchor = text(event.data.alias.anchor);
-      break;
-    case YAML_SCALAR_EVENT:
-      record.type = yaml::EventType::Scalar;
-      record.anchor = text(event.data.scalar.anchor);
-      record.tag = tag(event.data.scalar.tag);
-      record.value.assign(reinterpret_cast<const char*>(event.data.scalar.value), event.data.scalar.length);
-      record.style = styleOf(event.data.scalar.style);
-      break;
-    case YAML_SEQUENCE_START_EVENT:
-      record.type = yaml::EventType::SequenceStart;
-      record.anchor = text(event.data.sequence_start.anchor);
-      record.tag = tag(event.data.sequence_start.tag);
-      record.flow = event.data.sequence_start.style == YAML_FLOW_SEQUENCE_STYLE;
-      break;
-    case YAML_SEQUENCE_END_EVENT: record.type = yaml::EventType::SequenceEnd; break;
-    case YAML_MAPPING_START_EVENT:
-      record.type = yaml::EventType::MappingStart;
-      record.anchor = text(event.data.mapping_start.anchor);
-      record.tag = tag(event.data.mapping_start.tag);
-      record.flow = event.data.mapping_start.style == YAML_FLOW_MAPPING_STYLE;
-      break;
-    case YAML_MAPPING_END_EVENT: record.type = yaml::EventType::MappingEnd; break;
-    case YAML_NO_EVENT: break;
-  }
-  return record;
-}
-
-inline bool endsReading(yaml::EventType type) {
-  return type == yaml::EventType::DocumentEnd || type == yaml::EventType::StreamEnd;
-}
-
-inline Reading readOurs(const yaml::Input& input) {
-  Reading reading;
-  yaml::TextStore store;
-  yaml::Parser parser(input, store);
-  for (;;) {
-    const yaml::Event* event = parser.next();
-    if (!event) {
-      reading.failed = true;
-      reading.encodingFailure = parser.problem().kind == yaml::ProblemClass::Encoding;
-      reading.problem = parser.problem().message();
-      reading.lastOffset = parser.problem().mark.offset;
-      return reading;
-    }
-    reading.events.push_back(recordOf(*event));
-    reading.lastOffset = event->start.offset;
-    if (endsReading(event->type)) return reading;
-  }
-}
-
-inline Reading readLibyaml(std::string_view bytes) {
-  Reading reading;
-  yaml_parser_t parser;
-  if (!yaml_parser_initialize(&parser)) {
-    reading.failed = true;
-    reading.problem = "libyaml could not start";
-    return reading;
-  }
-  // libyaml wants a pointer even for no bytes.
-  const char* data = bytes.empty() ? "" : bytes.data();
-  yaml_parser_set_input_string(&parser, reinterpret_cast<const unsigned char*>(data), bytes.size());
-  for (;;) {
-    yaml_event_t event;
-    if (!yaml_parser_parse(&parser, &event)) {
-      reading.failed = true;
-      reading.encodingFailure = parser.error == YAML_READER_ERROR;
-      reading.problem = text(reinterpret_cast<const yaml_char_t*>(parser.problem));
-      break;
-    }
-    reading.events.push_back(recordOf(event));
-    yaml_event_delete(&event);
-    if (endsReading(reading.events.back().type)) break;
-  }
-  yaml_parser_delete(&parser);
-  return reading;
-}
-
-inline const char* nameOf(yaml::EventType type) {
-  switch (type) {
-    case yaml::EventType::StreamStart: return "stream-start";
-    case yaml::EventType::StreamEnd: return "stream-end";
-    case yaml::EventType::DocumentStart: return "document-start";
-    case yaml::EventType::DocumentEnd: return "document-end";
-    case yaml::EventType::Alias: return "alias";
-    case yaml::EventType::Scalar: return "scalar";
-    case yaml::EventType::SequenceStart: return "sequence-start";
-    case yaml::EventType::SequenceEnd: return "sequence-end";
-    case yaml::EventType::MappingStart: return "mapping-start";
-    case yaml::EventType::MappingEnd: return "mapping-end";
-  }
-  return "?";
-}
-
-inline std::string describe(const EventRecord& e) {
-  std::string out = nameOf(e.type);
-  out += " line " + std::to_string(e.line);
-  if (e.flow) out += " flow";
-  if (!e.anchor.empty()) out += " &" + e.anchor;
-  if (e.tag) out += " <" + *e.tag + ">";
-  if (e.type == yaml::EventType::Scalar)
-    out += " style " + std::to_string(static_cast<int>(e.style)) + " \"" + e.value + "\"";
-  return out;
-}
-
-inline std::string describe(const Reading& r) {
-  return r.failed ? "failed after " + std::to_string(r.events.size()) + " events (" + r.problem + ")"
-                  : "ended after " + std::to_string(r.events.size()) + " events";
-}
 
 // The first event where the readings part, among the first `count`.
 inline Finding firstDifference(const Reading& ours, const Reading& theirs, std::size_t count) {
@@ -337,10 +44,7 @@ inline Finding compareBadBytes(const yaml::Input& input, const Reading& ours, co
 
 // The same events up to the first document's end, and a failure in both or
 // in neither; where one fails, the events before it must agree.
-inline Finding compare(const yaml::Input& input, const Reading& ours, const Reading& theirs) {
-  const bool badBytes = input.problem || ours.encodingFailure || theirs.encodingFailure;
-  if (badBytes && (ours.failed || theirs.failed)) return compareBadBytes(input, ours, theirs);
-
+inline Finding compareWhole(const Reading& ours, const Reading& theirs) {
   const std::size_t common = std::min(ours.events.size(), theirs.events.size());
   if (Finding difference = firstDifference(ours, theirs, common)) return difference;
   // A stale required simple key fails libyaml as soon as it scans past the
@@ -352,6 +56,74 @@ inline Finding compare(const yaml::Input& input, const Reading& ours, const Read
   return std::nullopt;
 }
 
+// How many events start before `at`; whether a reading goes on past `at`
+// with an event, or at least fails past it.
+inline std::size_t eventsBefore(const Reading& r, const Place& at) {
+  std::size_t n = 0;
+  while (n < r.events.size() && r.events[n].start.index < at.index) ++n;
+  return n;
+}
+inline bool passes(const Reading& r, const Place& at) { return eventsBefore(r, at) < r.events.size(); }
+inline bool reaches(const Reading& r, const Place& at) {
+  return passes(r, at) || (r.failed && r.problemPlace.index >= at.index);
+}
+
+// Where events before `at` may still depend on what follows it: an event
+// that reaches it (a tag before it, the node after it), and a
+// mapping that a simple key starts (a block mapping, or a pair in a flow
+// sequence) on its line, whose ":" may lie past it.
+inline Place settle(const Place& at, const Reading& r, Place earliest) {
+  for (const EventRecord& e : r.events) {
+    if (e.start.index >= earliest.index) continue;
+    // A flow collection's opening ends with its bracket; any other event
+    // that reaches `at` may be made of what lies there.
+    const bool spans = e.end.index > at.index || (e.end.index == at.index && !e.flow);
+    // The mapping of a "{" spans it; one that a key starts spans nothing.
+    const bool keyed = e.type == yaml::EventType::MappingStart && e.start.line == at.line &&
+                       e.end.index == e.start.index;
+    if (spans || keyed) earliest = e.start;
+  }
+  return earliest;
+}
+
+// The readings up to `at`, past which they may differ on purpose: the
+// events before it must agree, and a reader that stops before it must not
+// leave the other to go on past it with events. A failure past it proves
+// less: a reader that scans ahead for a simple key fails there before
+// handing out the events that come before it.
+inline Finding compareBefore(const Reading& ours, const Reading& theirs, const Place& at) {
+  const bool oursOn = reaches(ours, at), theirsOn = reaches(theirs, at);
+  if (!oursOn && !theirsOn) return compareWhole(ours, theirs);
+  const std::size_t common = std::min(eventsBefore(ours, at), eventsBefore(theirs, at));
+  if (Finding difference = firstDifference(ours, theirs, common)) return difference;
+  if (ours.failed && theirs.failed) return std::nullopt;
+  // libyaml notices a stale required key sooner (see compareWhole).
+  const bool staleKey = theirs.failed && theirs.problem == "could not find expected ':'";
+  if ((!oursOn && passes(theirs, at)) || (!theirsOn && passes(ours, at) && !staleKey))
+    return "ours " + describe(ours) + ", libyaml " + describe(theirs);
+  return std::nullopt;
+}
+
+// The readings compared in full, or up to the first place where a class of
+// `apart` lets them part.
+inline Finding compare(const yaml::Input& input, const Reading& ours, const Reading& theirs,
+                       const std::optional<apart::Parting>& parting) {
+  const bool badBytes = (input.problem || ours.encodingFailure || theirs.encodingFailure) &&
+                        (ours.failed || theirs.failed);
+  if (!parting) return badBytes ? compareBadBytes(input, ours, theirs) : compareWhole(ours, theirs);
+  const Place at = settle(parting->place, theirs, settle(parting->place, ours, parting->place));
+  Finding finding;
+  if (!badBytes) {
+    finding = compareBefore(ours, theirs, at);
+  } else if (!reaches(ours, at)) {
+    finding = compareBadBytes(input, ours, theirs);
+  } else {
+    // Our reader got as far as the parting: it need not meet the bad bytes as libyaml does.
+    finding = firstDifference(ours, theirs, std::min(eventsBefore(ours, at), eventsBefore(theirs, at)));
+  }
+  if (finding) *finding += " (" + std::string(parting->name) + " from " + describe(at) + ")";
+  return finding;
+}
 
 // Every event with all its marks, and the problem with its mark: what reading
 // lines at once must leave as reading them token by token.
@@ -393,14 +165,15 @@ inline Finding compareLineReading(const yaml::Input& input) {
 
 }  // namespace detail
 
-// Raw bytes through our reader and through libyaml, compared event by event;
-// inputs of the classes in `apart` are left out. Before that, our reader
-// against itself: lines read at once against token by token, on every input.
+// Raw bytes through our reader and through libyaml, compared event by event
+// up to the first place where a class of `apart` lets them part. Before
+// that, our reader against itself: lines read at once against token by
+// token.
 inline Finding checkReaderDiff(std::string_view bytes) {
   const yaml::Input input = yaml::decodeInput(bytes);
   if (Finding parted = detail::compareLineReading(input)) return parted;
-  if (apart::deliberately(bytes, input.text)) return std::nullopt;
-  return detail::compare(input, detail::readOurs(input), detail::readLibyaml(bytes));
+  return detail::compare(input, detail::readOurs(input), detail::readLibyaml(bytes),
+                         apart::firstParting(bytes, input));
 }
 
 }  // namespace tolvane::fuzz

@@ -6,13 +6,16 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "fuzz/harness.h"
+#include "fuzz/reader_apart.h"
 #include "fuzz/reader_diff.h"
+#include "fuzz/reader_events.h"
 
 namespace {
 
@@ -63,62 +66,104 @@ TEST(FuzzCorpus, SplitArgumentsOnNul) {
 }
 
 // The differential target is only as good as what it still compares: each
-// class it leaves out is recognised, and ordinary YAML is not left out.
-TEST(ReaderDiff, LeavesOutItsClassesOnly) {
+// class lets the readers part only from the place where it applies, and
+// ordinary YAML, or a class's look-alike, is compared in full.
+TEST(ReaderDiff, PartsOnlyWhereAClassApplies) {
   namespace apart = tolvane::fuzz::apart;
-  using namespace std::string_view_literals;
+  const auto partingOf = [](std::string_view bytes) { return apart::firstParting(bytes, yaml::decodeInput(bytes)); };
   struct Case {
-    std::string_view input;
-    bool (*inClass)(std::string_view);
+    std::string input;
+    std::string_view name;
+    std::uint64_t index;  // in characters
   };
+  const std::string nearWindow = "a: " + std::string(506, 'x') + "\xEF\xBB\xBF";
   const Case classes[] = {
-      {"[a?b]", apart::questionMarkInFlow},
-      {"{a: [b]}\n? c", apart::questionMarkInFlow},
-      {"[a:, b]", apart::colonBeforeFlowIndicator},
-      {"{a:}", apart::colonBeforeFlowIndicator},
-      {"[x, :?]", apart::colonBeforeFlowIndicator},
-      {"!a,b c", apart::flowIndicatorInTag},
-      {"[!t]", apart::flowIndicatorInTag},
-      {"!<x{y}> z", apart::flowIndicatorInTag},
-      {"\"a\\/b\"", apart::slashOrQuoteEscape},
-      {"\"it\\'s\"", apart::slashOrQuoteEscape},
-      {"a: \xEF\xBB\xBF", apart::innerByteOrderMark},
-      {"\xEF\xBB\xBF\xEF\xBB\xBF" "a", apart::innerByteOrderMark},
-      {"\xFF\xFE" "a\0\xFF\xFE"sv, apart::innerByteOrderMark},
-      {"\xFE\xFF\0a\xFE\xFF"sv, apart::innerByteOrderMark},
-      {"%YAML 1.2\n--- a", apart::versionOtherThan11},
-      {"%YAML 1.10\n--- a", apart::versionOtherThan11},
-      {"%YAML\t2.1\n--- a", apart::versionOtherThan11},
-      {"[]", apart::keylessFlowCollection},
-      {"{ \t\r\n}", apart::keylessFlowCollection},
-      {"[ # note\n] x", apart::keylessFlowCollection},
-      {"[\xE2\x80\xA8]: x", apart::keylessFlowCollection},
-      {"[,]: x", apart::keylessFlowCollection},
-      {"{: b}: c", apart::keylessFlowCollection},
-      {"[? a]: b", apart::keylessFlowCollection},
-      {"[- a]: b", apart::keylessFlowCollection},
+      {"[a?b]", "questionMarkInFlow", 1},
+      {"- x\n- [y, &a !t b ?c]", "questionMarkInFlow", 10},
+      {"[a:, b]", "colonBeforeFlowIndicator", 1},
+      {"{x: 1, &a y:}", "colonBeforeFlowIndicator", 7},
+      {"!a,b c", "flowIndicatorInTag", 0},
+      {"a: [x, !t,y]", "flowIndicatorInTag", 7},
+      {"a: [x, !<t>, y]", "flowIndicatorInTag", 7},
+      {"k: !!,b c", "flowIndicatorInTag", 3},
+      {"a: [&x !t] y", "flowIndicatorInTag", 4},
+      {"a: \"b\\/c\"", "slashOrQuoteEscape", 3},
+      {"- x\n- \"it\\'s\"", "slashOrQuoteEscape", 6},
+      {"a: b\n\xEF\xBB\xBF" "c: d", "innerByteOrderMark", 5},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "a", "innerByteOrderMark", 0},
+      {nearWindow, "innerByteOrderMark", 509},
+      {"%YAML 1.2\n--- a", "version12", 0},
+      {"a: " + std::string(yaml::maxDepth + 1, '['), "deeperThanLimit", 3 + yaml::maxDepth},
+      {"[,]: x", "keylessFlowCollection", 0},
+      {"a: b\n[: c]: d", "keylessFlowCollection", 5},
+      {"- {? a}: b", "keylessFlowCollection", 2},
+      {"[] x: y", "keylessFlowCollection", 0},
+      {"{]: a", "keylessFlowCollection", 0},
+      {"{? a}&b ?", "keylessFlowCollection", 0},
   };
   for (const Case& c : classes) {
-    EXPECT_TRUE(c.inClass(c.input)) << c.input;
-    EXPECT_TRUE(apart::deliberately(c.input, yaml::decodeInput(c.input).text)) << c.input;
+    const auto parting = partingOf(c.input);
+    ASSERT_TRUE(parting) << c.input;
+    EXPECT_EQ(parting->name, c.name) << c.input;
+    EXPECT_EQ(parting->place.index, c.index) << c.input;
   }
-  EXPECT_TRUE(apart::deepEnough(std::string(yaml::maxDepth + 1, '[')));
 
-  const std::string_view ordinary[] = {
+  const std::string ordinary[] = {
       "width: 600\npoints:\n  - name: A\n    x: 1\n",
+      "points:\n- {}\nwidth: 10",
+      "x:\n  y:\n  - []\n  z: 1",
+      "x:\n  - [\n    ]\nk: 1",
+      "[]: x",
+      "{ }: x\n[]: y\n",
       "[a, b]: c",
-      "{a: b, c: [d, e]}",
+      "[, a]",
+      "a?b: c",
+      "{a: [b]}\n? c",
       "[a:b, c]: e",
-      "? a\n: b",
       "&x !!str a: *x",
       "!<tag:x> a",
-      "'it''s': \"\\u00e9\\n\"",
+      "[!t x, a]",
+      "%TAG !a! tag:x,1:\n--- !a!b c",
+      "'it''s': \"\\u00e9\\n\\\\/\"",
+      "'a\\/b': 'c\\'",
       "%YAML 1.1\n--- a",
       "\xEF\xBB\xBF" "a: b",
-      "- [a, -b]\n- {a: b}: c",
+      "a: \xEF\xBB\xBF" "b\nc: d\n",
+      "a: x" + std::string(200, ' ') + "\xEF\xBB\xBF" "y z\n",
+      "- " + std::string(2 * yaml::maxDepth, 'x'),
+      std::string(yaml::maxDepth, '[') + std::string(yaml::maxDepth, ']'),
   };
-  for (std::string_view input : ordinary)
-    EXPECT_FALSE(apart::deliberately(input, yaml::decodeInput(input).text)) << input;
+  for (const std::string& input : ordinary) EXPECT_FALSE(partingOf(input)) << input;
+}
+
+// Up to the parting every event and mark counts, and a reader that stops
+// before it while the other goes on is a finding; past it nothing is.
+TEST(ReaderDiff, ComparesUpToTheParting) {
+  using namespace tolvane::fuzz;
+  struct Case {
+    std::string_view ours, theirs;
+    std::optional<Place> parting;
+    bool finding;
+  };
+  const Case cases[] = {
+      {"a: b\nc: d", "a: b\nc: e", Place{8, 1, 3}, false},  // the values start at the parting
+      {"a: b\nc: d\n", "a: b\nc: e\n", Place{10, 2, 0}, true},
+      {"a: b\nc: d", "a: b\nc: e", std::nullopt, true},
+      {"a: b\n]", "a: b\nc: d", Place{8, 1, 3}, true},  // ours fails before it, libyaml reads on
+      {"a: b\nc: d", "a: b\n]", Place{8, 1, 3}, true},
+      {"a: b\nc: [d", "a: b\nc: d", Place{8, 1, 3}, false},  // ours fails past it
+      // A mapping that a key on the parting's line starts, and a scalar across it.
+      {"a: b", "a  b", Place{3, 0, 3}, false},
+      {"a: b", "a  b", std::nullopt, true},
+      {"!t\na: b", "!t\n...", Place{3, 1, 0}, false},  // a tag before it, of what follows
+  };
+  for (const Case& c : cases) {
+    const yaml::Input input = yaml::decodeInput(c.ours);
+    std::optional<apart::Parting> parting;
+    if (c.parting) parting = apart::Parting{*c.parting, "test"};
+    const Finding finding = detail::compare(input, detail::readOurs(input), detail::readLibyaml(c.theirs), parting);
+    EXPECT_EQ(finding.has_value(), c.finding) << c.ours << " | " << c.theirs << " | " << finding.value_or("");
+  }
 }
 
 // Both readings keep every field compared: two inputs that differ in one
@@ -126,25 +171,28 @@ TEST(ReaderDiff, LeavesOutItsClassesOnly) {
 TEST(ReaderDiff, SeesEachField) {
   using namespace tolvane::fuzz;
   const std::pair<std::string_view, std::string_view> pairs[] = {
-      {"a: b", "a: c"},              // value
-      {"a: b", "a: 'b'"},            // style
-      {"a: |\n b\n", "a: >\n b\n"},  // style of a block scalar
-      {"&x a: b", "&y a: b"},        // anchor
-      {"*x", "*y"},                  // an alias's name
-      {"!x a: b", "!y a: b"},        // tag
-      {"a: b", "!!str a: b"},        // a tag where there is none
-      {"a: b", "\na: b"},            // line
-      {"a: [b]", "a: \n- b"},        // flow or block
-      {"a", "[a]"},                  // kind
-      {"a: b", "a: b\nc"},           // a failure
+      {"a: b", "a: c"},                      // value
+      {"a: b", "a: 'b'"},                    // style
+      {"a: |\n b\n", "a: >\n b\n"},          // style of a block scalar
+      {"&x a: b", "&y a: b"},                // anchor
+      {"*x", "*y"},                          // an alias's name
+      {"!x a: b", "!y a: b"},                // tag
+      {"a: b", "!!str a: b"},                // a tag where there is none
+      {"a: b", "\na: b"},                    // line
+      {"a: b", "a:  b"},                     // column and index
+      {"a: |\n b\n", "a: |\n b\n\n"},        // where a scalar ends
+      {"a: [b]", "a: \n- b"},                // flow or block
+      {"a", "[a]"},                          // kind
+      {"a: b", "a: b\nc"},                   // a failure
   };
   for (const auto& [first, second] : pairs) {
     const yaml::Input input = yaml::decodeInput(first);
     const Reading ours = detail::readOurs(input);
-    EXPECT_FALSE(detail::compare(input, ours, detail::readLibyaml(first))) << first;
-    EXPECT_TRUE(detail::compare(input, ours, detail::readLibyaml(second))) << first << " | " << second;
+    EXPECT_FALSE(detail::compare(input, ours, detail::readLibyaml(first), std::nullopt)) << first;
+    EXPECT_TRUE(detail::compare(input, ours, detail::readLibyaml(second), std::nullopt))
+        << first << " | " << second;
     const yaml::Input other = yaml::decodeInput(second);
-    EXPECT_TRUE(detail::compare(input, detail::readOurs(other), detail::readLibyaml(first)))
+    EXPECT_TRUE(detail::compare(other, detail::readOurs(other), detail::readLibyaml(first), std::nullopt))
         << second << " | " << first;
   }
 }

@@ -257,13 +257,23 @@ inline std::optional<Place> innerByteOrderMark(const yaml::Input& input, const C
   return std::nullopt;
 }
 
-// We refuse every %YAML version but 1.1; libyaml takes 1.2 as well.
-inline std::optional<Place> version12(const Tokens& scan) {
+// We refuse %YAML 1.2, which libyaml takes, and a version part of more than
+// two digits ("found extremely long version number"), where libyaml reads
+// up to nine: %YAML 001.1 is 1.1 to it.
+inline std::optional<Place> refusedVersion(const Tokens& scan, const Characters& text) {
   for (const Token& token : scan.tokens) {
-    if (token.type == YAML_VERSION_DIRECTIVE_TOKEN && token.major == 1 && token.minor == 2) return token.start;
+    if (token.type != YAML_VERSION_DIRECTIVE_TOKEN) continue;
+    if (token.major == 1 && token.minor == 2) return token.start;
+    const std::size_t from = text.offset(token.start.index), to = text.offset(token.end.index);
+    std::size_t digits = 0;
+    for (const char c : text.text().substr(from, to - from)) {
+      digits = c >= '0' && c <= '9' ? digits + 1 : 0;
+      if (digits > 2) return token.start;
+    }
   }
   return std::nullopt;
 }
+
 
 // We stop where more than yaml::maxDepth flow collections, or block
 // indentation levels, are open; libyaml has no such limit.
@@ -343,7 +353,7 @@ inline std::optional<Parting> firstParting(std::string_view bytes, const yaml::I
   consider("flowIndicatorInTag", flowIndicatorInTag(scan, text));
   consider("slashOrQuoteEscape", slashOrQuoteEscape(scan, text));
   consider("innerByteOrderMark", innerByteOrderMark(input, text));
-  consider("version12", version12(scan));
+  consider("refusedVersion", refusedVersion(scan, text));
   consider("deeperThanLimit", deeperThanLimit(scan));
   consider("keylessFlowCollection", keylessFlowCollection(scan));
   return first;

@@ -104,6 +104,10 @@ TEST(YamlParseSyntaxError, MessagesAndLinesOfRealInputs) {
       {"%TAG !e! x\n%YAML 1.2\n---\n", "yaml: line 1: found incompatible YAML document"},
       {"%YAML 2.0\n---\na: 1\n", "yaml: found incompatible YAML document"},
       {"%YAML 1.1\n---\na: 1\n", ""},
+      // A version part has two digits at most.
+      {"%YAML 001.1\n---\na: 1\n", "yaml: found extremely long version number"},
+      {"%YAML 1.100\n---\na: 1\n", "yaml: found extremely long version number"},
+      {"%YAML 01.01\n---\na: 1\n", ""},
       {"\xff", "yaml: invalid leading UTF-8 octet"},
       {"a: 1\nb: \xc3\n", "yaml: invalid trailing UTF-8 octet"},
       {"a: 1\nb: \xc3", "yaml: incomplete UTF-8 octet sequence"},

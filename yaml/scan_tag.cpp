@@ -45,7 +45,7 @@ bool Scanner::scanDirectiveName(const Mark& start, std::string_view& name) {
 }
 
 bool Scanner::scanVersionNumber(const Mark& start, int& number) {
-  constexpr int maxLength = 9;
+  constexpr int maxLength = 2;
   number = 0;
   int length = 0;
   if (!need(1)) return false;

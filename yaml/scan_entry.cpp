@@ -81,8 +81,8 @@ void Scanner::takeEntryLine(const EntryLine& line, const Mark& keyMark, bool req
 // nothing queued, nothing watched and no key that must still be found.
 bool Scanner::atPlainBlockState() const {
   const SimpleKey& last = simpleKeys_.back();
-  return !failed_ && !problemAfterRelease_ && flowLevel_ == 0 && horizon_ == UINT64_MAX && !releasePending_ &&
-         simpleKeyAllowed_ && !byteOrderMarkFirst_ && !(last.possible && last.required);
+  return !failed_ && !problemAfterRelease_ && flowLevel_ == 0 && horizon_ == UINT64_MAX &&
+         !releasePending_ && simpleKeyAllowed_ && !byteOrderMarkFirst_ && !(last.possible && last.required);
 }
 
 bool Scanner::scanSimpleEntry(PlainEntry& entry) {

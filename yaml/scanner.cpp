@@ -173,16 +173,16 @@ bool Scanner::simpleKeyValid(SimpleKey& key, bool& valid) {
 
 bool Scanner::fetchNext() {
   if (problemAfterRelease_) return false;
-  const bool pending = releasePending_;
+  const bool pending = releasePending_.has_value();
   const std::size_t queued = tokens_.size();
   const bool ok = fetchToken();
   if (pending && releasePending_) {
     // Only the collection's own key is let go; a token that replaced it at
     // this level starts a key of its own.
     SimpleKey& key = simpleKeys_.back();
-    const bool own = key.tokenNumber == releaseNumber_;
+    const bool own = key.tokenNumber == *releasePending_;
     if (own) key.holding = false;
-    releasePending_ = false;
+    releasePending_.reset();
     // The collection goes out as if let go at once, and the problem of the
     // token after it waits until that token is asked for.
     if (!ok && own && !key.required) {
@@ -371,12 +371,10 @@ void Scanner::decreaseFlowLevel(bool mapping) {
     simpleKeys_.pop_back();
     if (simpleKeys_.back().tokenNumber != number) return;
     // Nothing came between matching brackets: the next token decides (fetchNext).
-    if (matching && nextTokenNumber() == number + 1) {
-      releasePending_ = true;
-      releaseNumber_ = number;
-    } else {
+    if (matching && nextTokenNumber() == number + 1)
+      releasePending_ = number;
+    else
       simpleKeys_.back().holding = false;
-    }
   }
 }
 
@@ -486,7 +484,7 @@ bool Scanner::fetchKey() {
 }
 
 bool Scanner::fetchValue() {
-  releasePending_ = false;
+  releasePending_.reset();
   SimpleKey& key = simpleKeys_.back();
   bool valid = false;
   if (!simpleKeyValid(key, valid)) return false;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -222,8 +223,8 @@ class Scanner {
   std::uint64_t flowLevel_ = 0;
   // An empty flow collection lets go of its key only when no ':' follows it:
   // "{}: a" has a collection as its key, which decoding then refuses.
-  bool releasePending_ = false;
-  std::uint64_t releaseNumber_ = 0;  // the token number of that collection's key
+  // Holds the token number of that collection's key until the next token decides.
+  std::optional<std::uint64_t> releasePending_;
   // The token after such a collection failed to scan: what is queued goes
   // out, then the scan stops with problem_.
   bool problemAfterRelease_ = false;

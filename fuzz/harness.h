@@ -171,7 +171,7 @@ inline std::string joined(const std::vector<std::string>& pieces, std::size_t co
 inline Finding checkDecode(std::string_view input) {
   config first;
   const std::optional<std::string> error = decodeConfig(input, first);
-  // Every line token by token and every list item from its nodes: the faster ways must match.
+  // Every line token by token: the lines read at once must match.
   config second;
   const std::optional<std::string> again = decodeConfig(input, second, {.shortcuts = false});
   if (error != again) return "with and without shortcuts the outcomes differ";

@@ -256,6 +256,8 @@ TEST(DecodeMerge, MappingsMergeIntoTheRecord) {
       {"points:\n  - &a {name: A, x: 1}\n  - &b {name: B, y: 2}\n  - <<: [*a, *b]\n",
        "0x0 [|||] A(1,0) B(0,2) A(1,2)"},
       {"axis:\n  <<: [{top: a}, {top: b, left: c}]\n", "0x0 [a|||c]"},
+      {"axis:\n  top: &t North\n  <<: [{left: *t}, {bottom: *t, left: W}]\n", "0x0 [North||North|North]"},
+      {"points:\n  - &i {name: A, x: 1}\n  - <<: [*i, {y: 2}]\n    name: B\n", "0x0 [|||] A(1,0) B(1,2)"},
       // The one decoded later wins, and neither is a key set twice.
       {"axis:\n  <<: {top: a}\n  top: b\n", "0x0 [b|||]"},
       {"axis:\n  top: b\n  <<: {top: a}\n", "0x0 [a|||]"},
@@ -339,6 +341,8 @@ TEST(DecodeAlias, AliasesDecodeAsTheirAnchoredNode) {
       {"axis: &a {top: N}\npoints:\n  - *a\n",
        errorList({"line 1: field top not found in type tolvane::Point"})},
       {"width: &w 3\nheight: *w\n", "3x3 [|||]"},
+      // An alias within an aliased node leads on from there.
+      {"width: &w 3\npoints:\n  - &i {name: A, x: *w}\n  - *i\n", "3x0 [|||] A(3,0) A(3,0)"},
       // Value errors through an alias name the line of the anchored node.
       {"height: &h abc\n\nwidth: *h\n",
        errorList({"line 1: cannot unmarshal !!str `abc` into std::int64_t",
@@ -347,6 +351,10 @@ TEST(DecodeAlias, AliasesDecodeAsTheirAnchoredNode) {
        errorList({"line 3: cannot unmarshal !!seq into std::string",
                   "line 3: cannot unmarshal !!seq into std::string"})},
       {"width: *nowhere\n", "yaml: unknown anchor 'nowhere' referenced"},
+      // A node anchored in a value that is not decoded can still be reached.
+      {"defs: &d [ &e {name: A}, *e ]\npoints: *d\nwidth: x\n",
+       errorList({"line 1: field defs not found in type tolvane::config",
+                  "line 3: cannot unmarshal !!str `x` into std::int64_t"})},
   });
 }
 

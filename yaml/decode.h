@@ -18,16 +18,13 @@ enum class TextViews : std::uint8_t { copied, intoContent };
 
 struct DecodeOptions {
   TextViews views = TextViews::copied;
-  // Whether common lines are read at once, a list item that is a plain
-  // record is decoded from its scalars before any node is made for it, and a
-  // finished mapping of plain pairs is decoded in one go. Off, every line is
-  // read token by token and every mapping decoded step by step from its
-  // nodes, which decodes the same: a check of the faster ways.
+  // Whether common lines are read at once. Off, every line is read token by
+  // token, which decodes the same: a check of the faster way.
   bool shortcuts = true;
 };
 
 // Reads the first document of `content` into `value` (of type `type`),
-// decoding while it is parsed. Returns the reader's message on failure: a
+// decoding while it is parsed, keeping only the nodes aliases and merges need. Returns the reader's message on failure: a
 // syntax error, a stop-at-once message, or the error list
 // "yaml: unmarshal errors:\n  ..." of every value error. The decoded texts
 // are views into `texts`, or as the options allow into `content`.

@@ -22,8 +22,11 @@ Resolved resolveScalar(std::string_view text, bool allowDate = true);
 // what a key or a text needs to know. In line, as every key asks: the null
 // words spelled out (resolve.cpp checks them against its table of words).
 constexpr bool resolvesToNull(std::string_view text) {
-  if (text.size() == 4) return text == "null" || text == "Null" || text == "NULL";
-  return text.empty() || text == "~";
+  if (text.size() == 4) {
+    if (text[0] == 'n' || text[0] == 'N') return text.substr(1) == "ull" || text == "NULL";
+    return false;
+  }
+  return text.empty() || (text.size() == 1 && text[0] == '~');
 }
 
 // Up to 18 decimal digits without a leading zero: the common number, which

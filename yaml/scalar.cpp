@@ -48,18 +48,18 @@ std::string shortTag(std::string_view tag) {
   return std::string(tag);
 }
 
-std::optional<std::string> interpretTaggedScalar(const Tree& tree, std::uint32_t index,
+std::optional<std::string> interpretTaggedScalar(std::string_view text, const Tag& tag,
                                                  ScalarValue& out, TagStorage& storage) {
   out = {};
-  out.text = tree.text(tree.node(index));
-  storage.tag = tree.tag(index).text();
-  const std::string_view tag = storage.tag;
-  if (!tag.starts_with(standardTagPrefix)) {
-    out.tag = tag;
+  out.text = text;
+  storage.tag = tag.text();
+  const std::string_view full = storage.tag;
+  if (!full.starts_with(standardTagPrefix)) {
+    out.tag = full;
     return std::nullopt;
   }
-  const std::string name(tag.substr(standardTagPrefix.size()));
-  storage.tag = shortTag(tag);
+  const std::string name(full.substr(standardTagPrefix.size()));
+  storage.tag = shortTag(full);
   out.tag = storage.tag;
   if (isResolvingTag(name)) {
     out.resolved = resolveScalar(out.text, name == "timestamp");

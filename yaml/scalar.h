@@ -37,10 +37,10 @@ struct TagStorage {
   std::string tag;     // the short form of a standard tag
 };
 
-// Reads the scalar at `index`, which carries an explicit tag, into `out`,
-// whose views may point into `storage`. Returns the stop message (without
-// "yaml: ") when its tag disagrees with its text or its base64 data is invalid.
-std::optional<std::string> interpretTaggedScalar(const Tree& tree, std::uint32_t index,
+// Reads a scalar of `text` with the explicit tag `tag` into `out`, whose
+// views may point into `storage`. Returns the stop message (without "yaml: ")
+// when its tag disagrees with its text or its base64 data is invalid.
+std::optional<std::string> interpretTaggedScalar(std::string_view text, const Tag& tag,
                                                  ScalarValue& out, TagStorage& storage);
 
 }  // namespace yaml

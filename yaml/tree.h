@@ -67,9 +67,6 @@ class Tree {
   bool complete(std::uint32_t index) const {
     return nodes_[index].leaf() || nodes_[index].end != 0;
   }
-  // Drops the last nodes, from `from` on, while the tree is being built and
-  // decoded at once, when no alias can lead to them; false when one could.
-  bool dropFrom(std::uint32_t from);
   // Index of the anchored node an alias leads to; the node itself otherwise.
   std::uint32_t resolveAlias(std::uint32_t index) const {
     return nodes_[index].kind == NodeKind::Alias ? nodes_[index].target : index;
@@ -77,9 +74,9 @@ class Tree {
 
  private:
   friend class TreeBuilder;
+  friend class DocumentReader;
   std::vector<Node> nodes_;
   std::vector<Tag> tags_;        // in the order of their nodes
-  std::uint32_t keptBelow_ = 0;  // one past the last node with an anchor
   Input input_;                  // what the views point into, when not the caller's content
   TextStore store_;              // texts the reader rewrote
 };

@@ -1,0 +1,522 @@
+// The strict decoder: record mapping, merge keys, aliases with their limits, value errors.
+#include "yaml/decoder.h"
+
+#include <algorithm>
+#include <new>
+
+#include "yaml/resolve.h"
+
+namespace yaml {
+namespace {
+
+// A list still being read is sized from its first this many items.
+constexpr std::uint32_t itemsToSizeListBy = 1024;
+
+// Past 100 aliased nodes and 1000 in all, the share of nodes reached through
+// aliases may not pass this; it shrinks as documents grow.
+double allowedAliasShare(std::uint64_t decoded) {
+  if (decoded <= 400000) return 0.99;
+  if (decoded >= 4000000) return 0.10;
+  return 0.99 - 0.89 * static_cast<double>(decoded - 400000) / (4000000 - 400000);
+}
+
+std::string quotedValue(std::string_view text) {
+  std::string out = " `";
+  if (text.size() > 10) {
+    out.append(text.substr(0, 7));
+    out += "...";
+  } else {
+    out.append(text);
+  }
+  out += '`';
+  return out;
+}
+
+// Field keys are a few bytes: compared in line, where the general comparison
+// would call memcmp, a call that costs more than the bytes it compares.
+bool sameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The index of the field `name` names, or the number of fields when none does.
+std::size_t findField(const Type& type, std::string_view name) {
+  const std::size_t count = type.fields.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (sameKey(type.fields[i].key, name)) return i;
+  return count;
+}
+
+// An integer field's value from a reading: an integer, or a float in range
+// truncated toward zero (2^63 is the first value out of range).
+bool readInt64(const Resolved& resolved, std::int64_t& out) {
+  if (resolved.reading == Reading::Int) {
+    out = resolved.integer;
+    return true;
+  }
+  constexpr double limit = 9223372036854775808.0;
+  if (resolved.reading == Reading::Float && resolved.real >= -limit && resolved.real < limit) {
+    out = static_cast<std::int64_t>(resolved.real);
+    return true;
+  }
+  return false;
+}
+
+bool isCollection(const NodeView& node) {
+  return node.kind == NodeKind::Mapping || node.kind == NodeKind::Sequence;
+}
+
+// A mapping's or list's tag in value errors is its kind's, whatever tag it carries.
+std::string_view collectionTag(const NodeView& node) {
+  return node.kind == NodeKind::Mapping ? "!!map" : "!!seq";
+}
+
+bool isMergeKey(const NodeView& node) {
+  if (node.kind != NodeKind::Scalar || node.text != "<<") return false;
+  return node.tagged ? node.tag.is(mergeTag) : node.plain;
+}
+
+constexpr std::string_view badMerge = "map merge requires map or sequence of maps as the value";
+
+}  // namespace
+
+std::optional<std::string> Decoder::result() {
+  if (stopped_) return "yaml: " + stop_;
+  if (errors_.empty()) return std::nullopt;
+  return std::move(errors_);
+}
+
+bool Decoder::stop(std::string message) {
+  stop_ = std::move(message);
+  stopped_ = true;
+  return false;
+}
+
+// Every node decoded passes here: kept inline, it is two counts and a test.
+[[gnu::always_inline]] inline bool Decoder::visit() {
+  ++decoded_;
+  if (aliasDepth_ > 0) ++aliased_;
+  if (aliased_ > 100 && decoded_ > 1000 &&
+      static_cast<double>(aliased_) / static_cast<double>(decoded_) > allowedAliasShare(decoded_))
+    return stop("document contains excessive aliasing");
+  return true;
+}
+
+void Decoder::take(const NodeView& node) {
+  if (stack_.empty()) {
+    // The document's root, the document itself counted as visited first;
+    // nothing follows it.
+    if (!started_ && visit()) begin(node, type_, dest_);
+    started_ = true;
+    return;
+  }
+  Frame& top = stack_.back();
+  // Most nodes are keys and values: a test first is cheaper than a jump
+  // through a table that frame kinds in turn keep mispredicting.
+  if (top.kind == Frame::Kind::record) [[likely]] {
+    if (top.awaitingValue)
+      takeValue(top, node);
+    else
+      takeKey(top, node);
+    return;
+  }
+  switch (top.kind) {
+    case Frame::Kind::record:
+      return;
+    case Frame::Kind::list: {
+      if (++top.count == itemsToSizeListBy && !top.sized) reserveRest(top);
+      void* item = top.type->append(top.dest);
+      begin(node, *top.type->element, item);
+      return;
+    }
+    case Frame::Kind::merge:
+      begin(node, *top.type, top.dest);
+      return;
+    case Frame::Kind::aliasEnd:
+      beginTarget(node, *top.type, top.dest);
+      return;
+    case Frame::Kind::skip:
+    case Frame::Kind::collect:
+      if (isCollection(node)) ++top.count;
+      return;
+  }
+}
+
+void Decoder::endNode() {
+  Frame& top = stack_.back();
+  if ((top.kind == Frame::Kind::skip || top.kind == Frame::Kind::collect) && top.count > 0) {
+    --top.count;
+    return;
+  }
+  if (top.kind != Frame::Kind::collect) return pop();
+  // A merge's list, kept whole: its items are merged now.
+  const std::uint32_t list = top.node;
+  const Type& type = *top.type;
+  void* dest = top.dest;
+  pop();
+  beginMergeList(list, type, dest);
+}
+
+void Decoder::takeKey(Frame& record, const NodeView& node) {
+  record.awaitingValue = true;
+  if (isMergeKey(node)) {
+    record.value = Frame::Value::merge;
+    keepNext_ = true;
+    return;
+  }
+  record.value = Frame::Value::skip;
+  bool skip = false;
+  std::string_view name;
+  // Most keys are plain texts: read in line.
+  if (node.kind == NodeKind::Scalar && !node.tagged) {
+    if (!visit()) return;
+    name = node.plain && resolvesToNull(node.text) ? std::string_view{} : node.text;
+  } else if (!keyText(node, name, skip)) {
+    return;
+  }
+  if (skip) {
+    if (isCollection(node)) pushSkip(Frame::Kind::skip);
+    return;
+  }
+  const Type& type = *record.type;
+  // Keys mostly come in the order of the table: the next field unset is tried first.
+  const std::size_t next = record.count++;
+  const std::size_t i =
+      next < type.fields.size() && sameKey(type.fields[next].key, name) ? next : findField(type, name);
+  if (i == type.fields.size()) return fieldError(node, name, " not found in type ", type);
+  const auto bit = std::uint32_t{1} << i;
+  if (record.fieldsSet & bit) return fieldError(node, name, " already set in type ", type);
+  record.fieldsSet |= bit;
+  record.value = Frame::Value::field;
+  record.field = &type.fields[i];
+}
+
+void Decoder::takeValue(Frame& record, const NodeView& node) {
+  record.awaitingValue = false;
+  switch (record.value) {
+    case Frame::Value::skip:
+      if (isCollection(node)) pushSkip(Frame::Kind::skip);
+      return;
+    case Frame::Value::field: {
+      const Type& type = *record.field->type;
+      void* dest = record.field->access(record.dest);
+      // Most values are scalars, decoded at once.
+      if (node.kind == NodeKind::Scalar) {
+        if (visit()) decodeScalar(node, type, dest);
+        return;
+      }
+      begin(node, type, dest);
+      return;
+    }
+    case Frame::Value::merge:
+      keepNext_ = false;
+      takeMerge(record, node);
+      return;
+  }
+}
+
+void Decoder::takeMerge(const Frame& record, const NodeView& node) {
+  const Type& type = *record.type;
+  void* dest = record.dest;
+  switch (node.kind) {
+    case NodeKind::Sequence: {
+      // Merged once all its items are known, from the tree that keeps it.
+      Frame& collect = push(Frame::Kind::collect, {}, &type, dest);
+      collect.node = node.index;
+      return;
+    }
+    case NodeKind::Mapping:
+      return begin(node, type, dest);
+    case NodeKind::Alias:
+      if (!isMap(node.target)) {
+        stop(std::string(badMerge));
+        return;
+      }
+      return begin(node, type, dest);
+    case NodeKind::Scalar:
+    case NodeKind::Document:
+      break;
+  }
+  stop(std::string(badMerge));
+}
+
+void Decoder::beginMergeList(std::uint32_t list, const Type& type, void* dest) {
+  const std::size_t base = mergeItems_.size();
+  const Node& node = tree_.node(list);
+  for (std::uint32_t item = list + 1; item < node.end; item = tree_.skip(item)) mergeItems_.push_back(item);
+  Frame& merge = push(Frame::Kind::merge, kept(list), &type, dest);
+  merge.count = static_cast<std::uint32_t>(mergeItems_.size() - base);
+  merge.base = base;
+  merge.replays = replays_.size();
+}
+
+void Decoder::stepMerge(Frame& merge) {
+  if (merge.count == 0) return pop();
+  // Items merge from the last to the first, so earlier ones win.
+  const std::uint32_t item = mergeItems_[merge.base + --merge.count];
+  if (!isMap(item)) {
+    stop(std::string(badMerge));
+    return;
+  }
+  replay(item, false);
+}
+
+void Decoder::begin(const NodeView& node, const Type& type, void* dest) {
+  if (!visit()) return;
+  if (node.kind != NodeKind::Alias) return beginTarget(node, type, dest);
+  if (!followAlias(node)) return;
+  push(Frame::Kind::aliasEnd, {}, &type, dest);
+  replay(node.target, true);
+}
+
+void Decoder::beginTarget(const NodeView& node, const Type& type, void* dest) {
+  switch (node.kind) {
+    case NodeKind::Mapping:
+      if (type.kind == TypeKind::Record) {
+        push(Frame::Kind::record, node, &type, dest);
+        return;
+      }
+      break;
+    case NodeKind::Sequence:
+      if (type.kind == TypeKind::List) {
+        type.reset(dest);
+        const bool whole = node.index != NodeView::unkept && tree_.complete(node.index);
+        if (whole) {
+          std::size_t count = 0;
+          const std::uint32_t end = tree_.node(node.index).end;
+          for (std::uint32_t item = node.index + 1; item < end; item = tree_.skip(item)) ++count;
+          type.reserve(dest, count);
+        }
+        Frame& list = push(Frame::Kind::list, node, &type, dest);
+        list.base = position_;
+        list.sized = whole;
+        return;
+      }
+      break;
+    case NodeKind::Scalar:
+      return decodeScalar(node, type, dest);
+    case NodeKind::Alias:
+    case NodeKind::Document:
+      return;
+  }
+  typeError(node, collectionTag(node), type);
+  pushSkip(Frame::Kind::skip);
+}
+
+// A list still being read cannot be counted. Its first items, at their pace
+// over the rest of the content, tell its likely length, so that a long list
+// is not copied each time it outgrows its room. The room is only a hint: it
+// is capped, and when it cannot be had the list grows as it goes.
+void Decoder::reserveRest(const Frame& list) {
+  if (position_ <= list.base || position_ >= length_) return;
+  const double perItem = static_cast<double>(position_ - list.base) / list.count;
+  const double likely = list.count + 1.05 * static_cast<double>(length_ - position_) / perItem;
+  const double most = 4.0 * static_cast<double>(length_) / static_cast<double>(list.type->elementSize);
+  try {
+    list.type->reserve(list.dest, static_cast<std::size_t>(std::min(likely, most)));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// Kept inline: most values are untagged texts and numbers.
+[[gnu::always_inline]] inline void Decoder::decodeScalar(const NodeView& node, const Type& type, void* dest) {
+  if (!node.tagged) {
+    // Only a plain scalar resolves; a quoted one is text. A text takes any
+    // reading but null as the text itself.
+    if (type.kind == TypeKind::Text && !(node.plain && resolvesToNull(node.text))) {
+      *static_cast<std::string_view*>(dest) = keepText(node, node.text);
+      return;
+    }
+    // The common number, read without resolving the text.
+    if (std::int64_t number = 0; type.kind == TypeKind::Int64 && node.plain && readPlainDecimal(node.text, number)) {
+      *static_cast<std::int64_t*>(dest) = number;
+      return;
+    }
+  }
+  decodeOtherScalar(node, type, dest);
+}
+
+void Decoder::decodeOtherScalar(const NodeView& node, const Type& type, void* dest) {
+  if (!node.tagged)
+    return assign(node, {node.plain ? resolveScalar(node.text) : Resolved{}, node.text, {}}, type, dest);
+  ScalarValue scalarValue;
+  if (auto error = interpretTaggedScalar(node.text, node.tag, scalarValue, valueStorage_)) {
+    stop(std::move(*error));
+    return;
+  }
+  assign(node, scalarValue, type, dest);
+}
+
+void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const Type& type, void* dest) {
+  const Resolved& resolved = scalarValue.resolved;
+  if (resolved.reading == Reading::Null) {
+    type.reset(dest);
+    return;
+  }
+  switch (type.kind) {
+    case TypeKind::Text:
+      *static_cast<std::string_view*>(dest) = keepText(node, scalarValue.text);
+      return;
+    case TypeKind::Int64:
+      if (readInt64(resolved, *static_cast<std::int64_t*>(dest))) return;
+      break;
+    case TypeKind::Record:
+    case TypeKind::List:
+      break;
+  }
+  typeError(node, scalarValue.messageTag(), type);
+}
+
+[[gnu::always_inline]] inline std::string_view Decoder::keepText(const NodeView& node, std::string_view text) {
+  // Addresses compared as numbers: the text may lie in another block altogether.
+  const auto from = reinterpret_cast<std::uintptr_t>(text.data()) -
+                    reinterpret_cast<std::uintptr_t>(viewable_.data());
+  if (from <= viewable_.size() && text.size() <= viewable_.size() - from) return text;
+  return copyText(node, text);
+}
+
+std::string_view Decoder::copyText(const NodeView& node, std::string_view text) {
+  if (aliasDepth_ == 0) return texts_.keep(text);
+  // Within an alias every node is a kept one: its copy is made once.
+  auto [found, added] = aliasedTexts_.try_emplace(node.index);
+  if (added) found->second = texts_.keep(text);
+  return found->second;
+}
+
+bool Decoder::keyText(const NodeView& node, std::string_view& text, bool& skip) {
+  if (!visit()) return false;
+  const bool throughAlias = node.kind == NodeKind::Alias;
+  if (throughAlias && !followAlias(node)) return false;
+  const NodeView key = throughAlias ? kept(node.target) : node;
+  bool ok = true;
+  if (key.kind != NodeKind::Scalar) {
+    typeError(key, collectionTag(key), textType);
+    skip = true;
+  } else if (!key.tagged) {
+    // Only a null reading changes what an untagged key says.
+    text = key.text;
+    if (key.plain && resolvesToNull(text)) text = {};
+  } else if (ScalarValue scalarValue;
+             auto error = interpretTaggedScalar(key.text, key.tag, scalarValue, keyStorage_)) {
+    ok = stop(std::move(*error));
+  } else {
+    text = scalarValue.resolved.reading == Reading::Null ? std::string_view{} : scalarValue.text;
+  }
+  if (throughAlias) --aliasDepth_;
+  return ok;
+}
+
+bool Decoder::followAlias(const NodeView& alias) {
+  if (active_.empty()) {
+    active_.resize(tree_.size());
+    for (const Frame& frame : stack_)
+      if (frame.node != NodeView::unkept && frame.kind != Frame::Kind::collect) active_[frame.node] = true;
+  }
+  if (alias.target < active_.size() && active_[alias.target])
+    return stop("anchor '" + std::string(alias.text) + "' value contains itself");
+  ++aliasDepth_;
+  return visit();
+}
+
+// Made in place: a frame built apart and copied in would be read back whole
+// right after being written field by field, which stalls the copy.
+Decoder::Frame& Decoder::push(Frame::Kind kind, const NodeView& node, const Type* type, void* dest) {
+  if (!active_.empty() && node.index != NodeView::unkept) {
+    if (node.index >= active_.size()) active_.resize(tree_.size());
+    active_[node.index] = true;
+  }
+  Frame& frame = stack_.emplace_back();
+  frame.kind = kind;
+  frame.node = node.index;
+  frame.type = type;
+  frame.dest = dest;
+  return frame;
+}
+
+void Decoder::pushSkip(Frame::Kind kind) { stack_.emplace_back().kind = kind; }
+
+void Decoder::pop() {
+  const Frame& frame = stack_.back();
+  if (frame.kind == Frame::Kind::aliasEnd) --aliasDepth_;
+  if (frame.kind == Frame::Kind::merge) mergeItems_.resize(frame.base);
+  if (!active_.empty() && frame.node != NodeView::unkept && frame.kind != Frame::Kind::collect)
+    active_[frame.node] = false;
+  stack_.pop_back();
+}
+
+void Decoder::replay(std::uint32_t index, bool aliasTarget) {
+  replays_.push_back({index, tree_.skip(index), ends_.size(), aliasTarget});
+}
+
+void Decoder::settle() {
+  while (!stopped_) {
+    if (!stack_.empty() && stack_.back().kind == Frame::Kind::merge &&
+        stack_.back().replays == replays_.size()) {
+      stepMerge(stack_.back());
+      continue;
+    }
+    if (replays_.empty()) return;
+    stepReplay();
+  }
+}
+
+void Decoder::stepReplay() {
+  Replay& replay = replays_.back();
+  if (ends_.size() > replay.endsBase && ends_.back() == replay.cursor) {
+    ends_.pop_back();
+    return endNode();
+  }
+  if (replay.cursor == replay.limit) {
+    const bool aliasTarget = replay.aliasTarget;
+    replays_.pop_back();
+    if (aliasTarget) pop();  // the alias's own frame
+    return;
+  }
+  const std::uint32_t index = replay.cursor++;
+  const Node& node = tree_.node(index);
+  if (!node.leaf()) ends_.push_back(node.end);
+  take(kept(index));
+}
+
+NodeView Decoder::kept(std::uint32_t index) const {
+  const Node& node = tree_.node(index);
+  NodeView view;
+  view.kind = node.kind;
+  view.plain = node.plain;
+  view.tagged = node.tagged();
+  view.line = node.line;
+  view.index = index;
+  view.target = node.target;
+  view.text = {node.data, node.size};
+  if (view.tagged) view.tag = tree_.tag(index);
+  return view;
+}
+
+std::string& Decoder::newError(std::uint32_t line) {
+  if (errors_.empty()) errors_ = "yaml: unmarshal errors:";
+  errors_ += "\n  line ";
+  errors_ += std::to_string(line);
+  return errors_;
+}
+
+void Decoder::typeError(const NodeView& node, std::string_view tag, const Type& type) {
+  std::string& text = newError(node.line);
+  text += ": cannot unmarshal ";
+  text += tag;
+  if (node.kind == NodeKind::Scalar) text += quotedValue(node.text);
+  text += " into ";
+  text += type.name;
+}
+
+void Decoder::fieldError(const NodeView& key, std::string_view name, std::string_view problem,
+                         const Type& type) {
+  std::string& text = newError(key.line);
+  text += ": field ";
+  text += name;
+  text += problem;
+  text += type.name;
+}
+
+}  // namespace yaml

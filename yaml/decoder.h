@@ -1,0 +1,161 @@
+// The strict decoder: a record filled from the parser's nodes as they arrive, by its field table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "yaml/scalar.h"
+#include "yaml/schema.h"
+#include "yaml/text_store.h"
+#include "yaml/tree.h"
+
+namespace yaml {
+
+// A node as the parser hands it over, or as the tree kept it for aliases.
+struct NodeView {
+  static constexpr std::uint32_t unkept = UINT32_MAX;
+  NodeKind kind = NodeKind::Scalar;
+  bool plain = false;   // a scalar written without quotes or block indicator
+  bool tagged = false;
+  std::uint32_t line = 0;  // counted from 1
+  std::uint32_t index = unkept;  // in the tree, where it is kept
+  std::uint32_t target = 0;      // an alias's anchored node, in the tree
+  std::string_view text;   // a scalar's; an alias's anchor name
+  Tag tag;
+};
+
+// Decodes one document's root into a value of a type, its nodes coming in
+// document order: a collection's between its node() and its end(). An alias is decoded from the kept tree, its
+// target's nodes passed through the same steps as those that arrive; nesting
+// and aliases deepen a stack of frames, never the call stack.
+class Decoder {
+ public:
+  // Texts within `viewable` are kept as they are; `length` is the content's,
+  // by which a long list being read is sized.
+  Decoder(const Tree& tree, const Type& type, void* dest, std::size_t length, TextStore& texts,
+          std::string_view viewable)
+      : tree_(tree), type_(type), dest_(dest), length_(length), texts_(texts), viewable_(viewable) {}
+
+  // The parse has read `position` characters of the content.
+  void at(std::size_t position) { position_ = position; }
+  // The next node: a scalar or an alias whole, or a collection's start.
+  void node(const NodeView& node) {
+    if (stopped_) return;
+    take(node);
+    if (unsettled()) settle();
+  }
+  // The end of the collection last started.
+  void end() {
+    if (stopped_) return;
+    endNode();
+    if (unsettled()) settle();
+  }
+  // Whether the next node must be kept whole in the tree: a merge's list,
+  // whose items are merged only once all are known.
+  bool wantsKept() const { return keepNext_; }
+  // The reader's message once every node was passed; call once.
+  std::optional<std::string> result();
+
+ private:
+  struct Frame {
+    enum class Kind : std::uint8_t { record, list, merge, skip, collect, aliasEnd } kind = Kind::record;
+    // record: the key was read and its value is next; skip and collect: nested collections open
+    bool awaitingValue = false;
+    // record, awaiting its value: how to take it
+    enum class Value : std::uint8_t { field, skip, merge } value = Value::field;
+    std::uint32_t node = NodeView::unkept;  // the collection's index in the tree, where kept
+    std::uint32_t fieldsSet = 0;            // record: a bit per field set
+    // record: keys read; list: items begun; merge: items left; skip, collect: depth
+    std::uint32_t count = 0;
+    std::size_t base = 0;   // list: the position it began at; merge: its first item in mergeItems_
+    std::size_t replays = 0;  // merge: replays under it; one more is its item's
+    bool sized = false;       // list: room made for all its items
+    const Type* type = nullptr;  // record, list, merge, aliasEnd: what is decoded
+    void* dest = nullptr;
+    const Field* field = nullptr;  // record, awaiting a field's value
+  };
+  // A kept node's nodes passed again, for an alias or a merge.
+  struct Replay {
+    std::uint32_t cursor, limit;
+    std::size_t endsBase;  // where its open collections' ends start in ends_
+    bool aliasTarget;      // ends its alias's frame when done
+  };
+
+  // Where each node goes: the top frame's next key, value or item.
+  void take(const NodeView& node);
+  void takeKey(Frame& record, const NodeView& node);
+  void takeValue(Frame& record, const NodeView& node);
+  void takeMerge(const Frame& record, const NodeView& node);
+  void endNode();
+  // Decodes `node` as a value of `type` into `dest`, a collection by the frame it opens.
+  void begin(const NodeView& node, const Type& type, void* dest);
+  // The same for a node an alias led to, counted already.
+  void beginTarget(const NodeView& node, const Type& type, void* dest);
+  void decodeScalar(const NodeView& node, const Type& type, void* dest);
+  void decodeOtherScalar(const NodeView& node, const Type& type, void* dest);
+  void assign(const NodeView& node, const ScalarValue& scalarValue, const Type& type, void* dest);
+  // A key's text, which may point into keyStorage_; `skip` when it is no text.
+  bool keyText(const NodeView& node, std::string_view& text, bool& skip);
+  Frame& push(Frame::Kind kind, const NodeView& node, const Type* type, void* dest);
+  void pushSkip(Frame::Kind kind);
+  void pop();
+  // Replays and merges run until both are done: after every node that arrives.
+  bool unsettled() const {
+    return !replays_.empty() || (!stack_.empty() && stack_.back().kind == Frame::Kind::merge);
+  }
+  void settle();
+  void stepReplay();
+  void stepMerge(Frame& merge);
+  void beginMergeList(std::uint32_t list, const Type& type, void* dest);
+  void replay(std::uint32_t index, bool aliasTarget);
+  NodeView kept(std::uint32_t index) const;
+  bool visit();
+  // Moves to an alias's target, which counts as visited and as reached
+  // through an alias until the caller is done with it.
+  bool followAlias(const NodeView& alias);
+  bool stop(std::string message);
+  void reserveRest(const Frame& list);
+  std::string_view keepText(const NodeView& node, std::string_view text);
+  std::string_view copyText(const NodeView& node, std::string_view text);
+  std::string& newError(std::uint32_t line);
+  void typeError(const NodeView& node, std::string_view tag, const Type& type);
+  void fieldError(const NodeView& key, std::string_view name, std::string_view problem,
+                  const Type& type);
+  bool isMap(std::uint32_t index) const {
+    return tree_.node(tree_.resolveAlias(index)).kind == NodeKind::Mapping;
+  }
+
+  const Tree& tree_;
+  const Type& type_;
+  void* dest_;
+  std::size_t length_;
+  TextStore& texts_;
+  std::string_view viewable_;
+  std::size_t position_ = 0;
+  bool started_ = false;
+  bool stopped_ = false;
+  bool keepNext_ = false;
+  std::uint64_t decoded_ = 0;
+  std::uint64_t aliased_ = 0;
+  unsigned aliasDepth_ = 0;
+  std::vector<Frame> stack_;
+  std::vector<Replay> replays_;
+  std::vector<std::uint32_t> ends_;  // of the collections open in replays
+  std::vector<std::uint32_t> mergeItems_;
+  // Per kept node, whether it is being decoded: made at the first alias,
+  // the only thing that can lead back into a node.
+  std::vector<bool> active_;
+  // Copies of the scalars reached through aliases, by node.
+  std::unordered_map<std::uint32_t, std::string_view> aliasedTexts_;
+  // "yaml: unmarshal errors:" and the value errors in the order met.
+  std::string errors_;
+  TagStorage keyStorage_, valueStorage_;
+  std::string stop_;
+};
+
+}  // namespace yaml

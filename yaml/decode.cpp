@@ -1,4 +1,4 @@
-// A document read into a record: the parser's events passed to the decoder, the nodes that aliases and merges need kept.
+// A document read into a record: the parser's events passed to the decoder, with the nodes aliases need kept.
 #include "yaml/decode.h"
 
 #include <algorithm>

@@ -24,10 +24,11 @@ struct DecodeOptions {
 };
 
 // Reads the first document of `content` into `value` (of type `type`),
-// decoding while it is parsed, keeping only the nodes aliases and merges need. Returns the reader's message on failure: a
-// syntax error, a stop-at-once message, or the error list
-// "yaml: unmarshal errors:\n  ..." of every value error. The decoded texts
-// are views into `texts`, or as the options allow into `content`.
+// decoding while it is parsed, keeping only the nodes that aliases and merges
+// need. Returns the reader's message on failure: a syntax error, a
+// stop-at-once message, or the error list "yaml: unmarshal errors:\n  ..." of
+// every value error. The decoded texts are views into `texts`, or as the
+// options allow into `content`.
 std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value,
                                           TextStore& texts, DecodeOptions options = {});
 

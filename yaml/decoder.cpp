@@ -330,7 +330,8 @@ void Decoder::reserveRest(const Frame& list) {
       return;
     }
     // The common number, read without resolving the text.
-    if (std::int64_t number = 0; type.kind == TypeKind::Int64 && node.plain && readPlainDecimal(node.text, number)) {
+    std::int64_t number = 0;
+    if (type.kind == TypeKind::Int64 && node.plain && readPlainDecimal(node.text, number)) {
       *static_cast<std::int64_t*>(dest) = number;
       return;
     }
@@ -369,7 +370,8 @@ void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const
   typeError(node, scalarValue.messageTag(), type);
 }
 
-[[gnu::always_inline]] inline std::string_view Decoder::keepText(const NodeView& node, std::string_view text) {
+[[gnu::always_inline]] inline std::string_view Decoder::keepText(const NodeView& node,
+                                                                std::string_view text) {
   // Addresses compared as numbers: the text may lie in another block altogether.
   const auto from = reinterpret_cast<std::uintptr_t>(text.data()) -
                     reinterpret_cast<std::uintptr_t>(viewable_.data());

@@ -30,9 +30,10 @@ struct NodeView {
 };
 
 // Decodes one document's root into a value of a type, its nodes coming in
-// document order: a collection's between its node() and its end(). An alias is decoded from the kept tree, its
-// target's nodes passed through the same steps as those that arrive; nesting
-// and aliases deepen a stack of frames, never the call stack.
+// document order: a collection's between its node() and its end(). An alias
+// is decoded from the kept tree, its target's nodes passed through the same
+// steps as those that arrive; nesting and aliases deepen a stack of frames,
+// never the call stack.
 class Decoder {
  public:
   // Texts within `viewable` are kept as they are; `length` is the content's,

@@ -1,8 +1,6 @@
 // The parser's states, one function each, and the %YAML and %TAG directives.
 #include "yaml/parser.h"
 
-#include <algorithm>
-
 namespace yaml {
 namespace {
 
@@ -28,6 +26,8 @@ void plainScalar(Event& event, const Mark& start, const Mark& end, std::string_v
 }
 
 constexpr std::string_view standardPrefix = "tag:yaml.org,2002:";
+
+constexpr std::uint32_t bit(TokenType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
 
 }  // namespace
 
@@ -206,6 +206,15 @@ bool Parser::processDirectives() {
 bool Parser::node(Event& event, bool block, bool indentlessSequence) {
   const Token* token = peek();
   if (!token) return false;
+  // Most nodes are scalars with neither anchor nor tag.
+  if (token->type == TokenType::Scalar) {
+    simpleEvent(event, EventType::Scalar, token->start, token->end);
+    event.value = token->value;
+    event.style = token->style;
+    state_ = popState();
+    skip();
+    return true;
+  }
   if (token->type == TokenType::Alias) {
     state_ = popState();
     simpleEvent(event, EventType::Alias, token->start, token->end);
@@ -254,8 +263,7 @@ bool Parser::node(Event& event, bool block, bool indentlessSequence) {
     if (!found || (prefix.empty() && suffix.empty()))
       return fail("found undefined tag handle", tagMark, start);
   }
-  event = Event{};
-  event.start = start;
+  simpleEvent(event, EventType::Scalar, start, start);
   event.anchor = anchor;
   event.tagged = tagged;
   event.tagPrefix = prefix;
@@ -315,13 +323,12 @@ bool Parser::node(Event& event, bool block, bool indentlessSequence) {
 // Past a block indicator ("-", "?", ":") at the head: the node after it, or an
 // empty scalar at the indicator's end when the next token cannot start one.
 // `next` is the state once that node is done.
-bool Parser::afterIndicator(Event& event, State next, bool indentlessSequence,
-                            std::initializer_list<TokenType> stops) {
+bool Parser::afterIndicator(Event& event, State next, bool indentlessSequence, std::uint32_t stops) {
   const Mark mark = peek()->end;
   skip();
   const Token* token = peek();
   if (!token) return false;
-  if (std::find(stops.begin(), stops.end(), token->type) == stops.end()) {
+  if (!(stops & bit(token->type))) {
     states_.push_back(next);
     return node(event, true, indentlessSequence);
   }
@@ -353,7 +360,7 @@ bool Parser::blockSequenceEntry(Event& event, bool first) {
       return true;
     }
     return afterIndicator(event, State::BlockSequenceEntry, false,
-                          {TokenType::BlockEntry, TokenType::BlockEnd});
+                          bit(TokenType::BlockEntry) | bit(TokenType::BlockEnd));
   }
   if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::SequenceEnd, *token);
   const Mark context = marks_.back();
@@ -365,7 +372,8 @@ bool Parser::indentlessSequenceEntry(Event& event) {
   if (!token) return false;
   if (token->type == TokenType::BlockEntry)
     return afterIndicator(event, State::IndentlessSequenceEntry, false,
-                          {TokenType::BlockEntry, TokenType::Key, TokenType::Value, TokenType::BlockEnd});
+                          bit(TokenType::BlockEntry) | bit(TokenType::Key) | bit(TokenType::Value) |
+                              bit(TokenType::BlockEnd));
   state_ = popState();
   simpleEvent(event, EventType::SequenceEnd, token->start, token->start);
   return true;
@@ -408,7 +416,7 @@ bool Parser::blockMappingKey(Event& event, bool first) {
   }
   if (token->type == TokenType::Key)
     return afterIndicator(event, State::BlockMappingValue, true,
-                          {TokenType::Key, TokenType::Value, TokenType::BlockEnd});
+                          bit(TokenType::Key) | bit(TokenType::Value) | bit(TokenType::BlockEnd));
   if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::MappingEnd, *token);
   const Mark context = marks_.back();
   return fail("did not find expected key", token->start, context);
@@ -419,7 +427,7 @@ bool Parser::blockMappingValue(Event& event) {
   if (!token) return false;
   if (token->type == TokenType::Value)
     return afterIndicator(event, State::BlockMappingKey, true,
-                          {TokenType::Key, TokenType::Value, TokenType::BlockEnd});
+                          bit(TokenType::Key) | bit(TokenType::Value) | bit(TokenType::BlockEnd));
   state_ = State::BlockMappingKey;
   return emptyScalar(event, token->start);
 }

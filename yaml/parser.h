@@ -1,7 +1,6 @@
 // The parser: tokens into events, by YAML 1.1's grammar, up to the end of the first document.
 #pragma once
 
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -103,8 +102,8 @@ class Parser {
   bool endCollection(Event& event, EventType type, const Token& token);
   bool processDirectives();
   bool emptyScalar(Event& event, const Mark& mark);
-  bool afterIndicator(Event& event, State next, bool indentlessSequence,
-                      std::initializer_list<TokenType> stops);
+  // `stops`: a bit per token type (bit()) that ends the indicator's node.
+  bool afterIndicator(Event& event, State next, bool indentlessSequence, std::uint32_t stops);
   // Pops the state to return to once the current node is done.
   State popState();
   const Token* peek() { return scanner_.peek(); }

@@ -388,10 +388,9 @@ TEST(DecodeTexts, RecordKeepsWhatItsTextsView) {
   EXPECT_EQ(c.Axis.Top.data(), c.Axis.Left.data());
 }
 
-// A list item that is a plain record is decoded from its scalars before any
-// node is made for it; decoded from its nodes it must come out the same,
-// also where the faster way gives up part way through an item.
-TEST(DecodeItems, AtOnceAndFromNodesAgree) {
+// Lines read at once and token by token must decode the same, also where
+// reading at once gives up part way through an item.
+TEST(DecodeItems, LinesAtOnceAndTokenByTokenAgree) {
   std::string manyPairs = "points:\n  - {name: A}\n  - {", manyScalars = manyPairs;
   for (int i = 0; i < 17; ++i) manyPairs += "x: " + std::to_string(i) + ", ";
   for (int i = 0; i < 16; ++i) manyScalars += "x: " + std::to_string(i) + ", ";
@@ -416,10 +415,10 @@ TEST(DecodeItems, AtOnceAndFromNodesAgree) {
   };
   for (const std::string& content : cases) {
     SCOPED_TRACE(content);
-    config atOnce, fromNodes;
+    config atOnce, byTokens;
     const std::optional<std::string> error = decodeConfig(content, atOnce);
-    EXPECT_EQ(error, decodeConfig(content, fromNodes, {.shortcuts = false}));
-    EXPECT_EQ(describe(atOnce), describe(fromNodes));
+    EXPECT_EQ(error, decodeConfig(content, byTokens, {.shortcuts = false}));
+    EXPECT_EQ(describe(atOnce), describe(byTokens));
   }
 }
 

@@ -88,7 +88,7 @@ std::optional<std::string> Decoder::result() {
   return std::move(errors_);
 }
 
-bool Decoder::stop(std::string message) {
+[[gnu::noinline]] bool Decoder::stop(std::string message) {
   stop_ = std::move(message);
   stopped_ = true;
   return false;
@@ -217,7 +217,7 @@ void Decoder::takeValue(Frame& record, const NodeView& node) {
   }
 }
 
-void Decoder::takeMerge(const Frame& record, const NodeView& node) {
+[[gnu::noinline]] void Decoder::takeMerge(const Frame& record, const NodeView& node) {
   const Type& type = *record.type;
   void* dest = record.dest;
   switch (node.kind) {
@@ -242,7 +242,7 @@ void Decoder::takeMerge(const Frame& record, const NodeView& node) {
   stop(std::string(badMerge));
 }
 
-void Decoder::beginMergeList(std::uint32_t list, const Type& type, void* dest) {
+[[gnu::noinline]] void Decoder::beginMergeList(std::uint32_t list, const Type& type, void* dest) {
   const std::size_t base = mergeItems_.size();
   const Node& node = tree_.node(list);
   for (std::uint32_t item = list + 1; item < node.end; item = tree_.skip(item)) mergeItems_.push_back(item);
@@ -263,7 +263,7 @@ void Decoder::stepMerge(Frame& merge) {
   replay(item, false);
 }
 
-void Decoder::begin(const NodeView& node, const Type& type, void* dest) {
+[[gnu::noinline]] void Decoder::begin(const NodeView& node, const Type& type, void* dest) {
   if (!visit()) return;
   if (node.kind != NodeKind::Alias) return beginTarget(node, type, dest);
   if (!followAlias(node)) return;
@@ -309,7 +309,7 @@ void Decoder::beginTarget(const NodeView& node, const Type& type, void* dest) {
 // over the rest of the content, tell its likely length, so that a long list
 // is not copied each time it outgrows its room. The room is only a hint: it
 // is capped, and when it cannot be had the list grows as it goes.
-void Decoder::reserveRest(const Frame& list) {
+[[gnu::noinline]] void Decoder::reserveRest(const Frame& list) {
   if (position_ <= list.base || position_ >= length_) return;
   const double perItem = static_cast<double>(position_ - list.base) / list.count;
   const double likely = list.count + 1.05 * static_cast<double>(length_ - position_) / perItem;
@@ -339,7 +339,7 @@ void Decoder::reserveRest(const Frame& list) {
   decodeOtherScalar(node, type, dest);
 }
 
-void Decoder::decodeOtherScalar(const NodeView& node, const Type& type, void* dest) {
+[[gnu::noinline]] void Decoder::decodeOtherScalar(const NodeView& node, const Type& type, void* dest) {
   if (!node.tagged)
     return assign(node, {node.plain ? resolveScalar(node.text) : Resolved{}, node.text, {}}, type, dest);
   ScalarValue scalarValue;
@@ -379,7 +379,7 @@ void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const
   return copyText(node, text);
 }
 
-std::string_view Decoder::copyText(const NodeView& node, std::string_view text) {
+[[gnu::noinline]] std::string_view Decoder::copyText(const NodeView& node, std::string_view text) {
   if (aliasDepth_ == 0) return texts_.keep(text);
   // Within an alias every node is a kept one: its copy is made once.
   auto [found, added] = aliasedTexts_.try_emplace(node.index);
@@ -387,7 +387,7 @@ std::string_view Decoder::copyText(const NodeView& node, std::string_view text) 
   return found->second;
 }
 
-bool Decoder::keyText(const NodeView& node, std::string_view& text, bool& skip) {
+[[gnu::noinline]] bool Decoder::keyText(const NodeView& node, std::string_view& text, bool& skip) {
   if (!visit()) return false;
   const bool throughAlias = node.kind == NodeKind::Alias;
   if (throughAlias && !followAlias(node)) return false;
@@ -410,7 +410,7 @@ bool Decoder::keyText(const NodeView& node, std::string_view& text, bool& skip) 
   return ok;
 }
 
-bool Decoder::followAlias(const NodeView& alias) {
+[[gnu::noinline]] bool Decoder::followAlias(const NodeView& alias) {
   if (active_.empty()) {
     active_.resize(tree_.size());
     for (const Frame& frame : stack_)
@@ -503,7 +503,7 @@ std::string& Decoder::newError(std::uint32_t line) {
   return errors_;
 }
 
-void Decoder::typeError(const NodeView& node, std::string_view tag, const Type& type) {
+[[gnu::noinline]] void Decoder::typeError(const NodeView& node, std::string_view tag, const Type& type) {
   std::string& text = newError(node.line);
   text += ": cannot unmarshal ";
   text += tag;
@@ -512,7 +512,7 @@ void Decoder::typeError(const NodeView& node, std::string_view tag, const Type& 
   text += type.name;
 }
 
-void Decoder::fieldError(const NodeView& key, std::string_view name, std::string_view problem,
+[[gnu::noinline]] void Decoder::fieldError(const NodeView& key, std::string_view name, std::string_view problem,
                          const Type& type) {
   std::string& text = newError(key.line);
   text += ": field ";

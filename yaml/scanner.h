@@ -97,19 +97,21 @@ class Scanner {
   bool isBlank(std::size_t ahead = 0) const { return chars::classOf(at(ahead)) & chars::blank; }
   bool isBreak(std::size_t ahead = 0) const {
     const unsigned char c = at(ahead);
-    if (!(chars::classOf(c) & chars::lineEnd) || c == 0) return false;
-    if (c < 0x80) return true;  // CR, LF
-    if (c == 0xC2) return at(ahead + 1) == 0x85;
+    return (chars::classOf(c) & chars::lineEnd) && c != 0 && (c < 0x80 || isWideBreak(ahead));
+  }
+  // NEL, LS or PS at a byte 0xC2 or 0xE2.
+  bool isWideBreak(std::size_t ahead) const {
+    if (at(ahead) == 0xC2) return at(ahead + 1) == 0x85;
     return at(ahead + 1) == 0x80 && (at(ahead + 2) == 0xA8 || at(ahead + 2) == 0xA9);
   }
   bool isBreakZ(std::size_t ahead = 0) const {
     const unsigned char c = at(ahead);
-    return (chars::classOf(c) & chars::lineEnd) && (c < 0x80 || isBreak(ahead));
+    return (chars::classOf(c) & chars::lineEnd) && (c < 0x80 || isWideBreak(ahead));
   }
   bool isBlankZ(std::size_t ahead = 0) const {
     const unsigned char c = at(ahead);
     const std::uint8_t kind = chars::classOf(c);
-    return (kind & chars::blank) || ((kind & chars::lineEnd) && (c < 0x80 || isBreak(ahead)));
+    return (kind & chars::blank) || ((kind & chars::lineEnd) && (c < 0x80 || isWideBreak(ahead)));
   }
   // Whether the next `count` characters have been decoded; reports an
   // encoding problem when they cannot be.

@@ -134,9 +134,8 @@ bool Scanner::fetchMore() {
     bool needMore = head_ == tokens_.size();
     // Keys are numbered in the order of their levels, never decreasing, so
     // the ones that may start the head token are found by halving: at most
-    // the key of an opening bracket and the untouched key of the level it opened.
-    // The last key has the highest number: when it is the head's or lower,
-    // no search is needed.
+    // the key of an opening bracket and the untouched key of the level it
+    // opened. Mostly the last key is the head's or older, and none is sought.
     if (!needMore && simpleKeys_.back().tokenNumber >= parsed_) {
       auto level = simpleKeys_.back().tokenNumber == parsed_
                        ? simpleKeys_.end()

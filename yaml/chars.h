@@ -38,9 +38,9 @@ struct ClassTable {
   constexpr ClassTable() {
     for (unsigned char c : {'\0', '\r', '\n', '\xC2', '\xE2'}) of[c] |= lineEnd;
     for (unsigned char c : {' ', '\t'}) of[c] |= blank;
-    of[':'] |= colon;
+    of[static_cast<unsigned char>(':')] |= colon;
     for (unsigned char c : {',', '?', '[', ']', '{', '}'}) of[c] |= flowIndicator;
-    of['\''] |= singleQuote;
+    of[static_cast<unsigned char>('\'')] |= singleQuote;
     for (unsigned char c : {'"', '\\'}) of[c] |= doubleQuoted;
     for (unsigned char c : {'-', '?', ':', ',', '[', ']', '{', '}', '#', '&', '*', '!', '|', '>', '\'',
                             '"', '%', '@', '`'})

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace yaml::chars {
@@ -14,6 +15,51 @@ inline std::size_t width(unsigned char lead) {
   if ((lead & 0xF8) == 0xF0) return 4;
   return 1;
 }
+
+// What a byte may be to the scanner, as bits of one table: every scan that
+// stops at some bytes stops where its mask meets the byte's class.
+enum Class : std::uint8_t {
+  // NUL, CR, LF, and the first bytes of NEL, LS and PS (0xC2, 0xE2), which
+  // are breaks only with the bytes that follow: what may end a line.
+  lineEnd = 1 << 0,
+  blank = 1 << 1,          // space, tab
+  colon = 1 << 2,          // ':'
+  flowIndicator = 1 << 3,  // ',', '?', '[', ']', '{', '}': end a plain scalar in flow context
+  singleQuote = 1 << 4,    // '\''
+  doubleQuoted = 1 << 5,   // '"', '\\': end a run of a double-quoted scalar
+  // A byte that starts no plain scalar without a look at what follows: every
+  // indicator.
+  indicator = 1 << 6,
+  continuation = 1 << 7,  // 0x80 to 0xBF: inside a character, never counted as one
+};
+
+struct ClassTable {
+  std::uint8_t of[256] = {};
+  constexpr ClassTable() {
+    for (unsigned char c : {'\0', '\r', '\n', '\xC2', '\xE2'}) of[c] |= lineEnd;
+    for (unsigned char c : {' ', '\t'}) of[c] |= blank;
+    of[static_cast<unsigned char>(':')] |= colon;
+    for (unsigned char c : {',', '?', '[', ']', '{', '}'}) of[c] |= flowIndicator;
+    of[static_cast<unsigned char>('\'')] |= singleQuote;
+    for (unsigned char c : {'"', '\\'}) of[c] |= doubleQuoted;
+    for (unsigned char c : {'-', '?', ':', ',', '[', ']', '{', '}', '#', '&', '*', '!', '|', '>', '\'',
+                            '"', '%', '@', '`'})
+      of[c] |= indicator;
+    for (int c = 0x80; c < 0xC0; ++c) of[c] |= continuation;
+  }
+};
+inline constexpr ClassTable classes;
+
+inline std::uint8_t classOf(unsigned char c) { return classes.of[c]; }
+
+// Stops of the scans that take runs of characters at once.
+inline constexpr std::uint8_t plainBlockStops = lineEnd | blank | colon;
+inline constexpr std::uint8_t plainFlowStops = plainBlockStops | flowIndicator;
+inline constexpr std::uint8_t singleQuotedStops = lineEnd | blank | singleQuote;
+inline constexpr std::uint8_t doubleQuotedStops = lineEnd | blank | doubleQuoted;
+inline constexpr std::uint8_t commentStops = lineEnd;
+// Bytes that start a plain scalar wherever they stand, with no look further.
+inline constexpr std::uint8_t plainStartStops = lineEnd | blank | indicator;
 
 inline bool isAlpha(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||

@@ -41,21 +41,6 @@ void appendUtf8(std::string& out, std::uint32_t value) {
   }
 }
 
-// Bytes that end a run of ordinary characters in a plain scalar: blanks,
-// breaks, ":", every byte of a multi-byte character, and in flow context the
-// flow indicators and "?".
-struct PlainStops {
-  bool block[256] = {};
-  bool flow[256] = {};
-  constexpr PlainStops() {
-    for (int c = 0x80; c < 0x100; ++c) block[c] = true;
-    for (unsigned char c : {'\0', ' ', '\t', '\r', '\n', ':'}) block[c] = true;
-    for (int c = 0; c < 0x100; ++c) flow[c] = block[c];
-    for (unsigned char c : {',', '?', '[', ']', '{', '}'}) flow[c] = true;
-  }
-};
-constexpr PlainStops plainStops;
-
 }  // namespace
 
 // A line break in a run of blanks: the first is kept apart, for folding.
@@ -190,6 +175,14 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
     if (!need(2)) return false;
     bool leadingBlanks = false;
     while (!isBlankZ()) {
+      // Most characters need no look: a run of them is taken at once.
+      if (quiet()) {
+        const std::uint64_t run = mark_.offset;
+        if (takeRun(single ? chars::singleQuotedStops : chars::doubleQuotedStops) != 0) {
+          if (copied) value.append(text_ + run, mark_.offset - run);
+          continue;
+        }
+      }
       if (single && check('\'') && check('\'', 1)) {
         startCopy();
         value += '\'';
@@ -318,18 +311,11 @@ bool Scanner::scanPlainScalar(Token& token) {
       break;
     if (check('#')) break;
     while (!isBlankZ()) {
-      // Most characters need no look: a run of them is taken at once while
-      // no window needs watching.
-      if (!leadingBlanks && whitespace.empty() && horizon_ == UINT64_MAX) {
-        const bool* stops = flowLevel_ > 0 ? plainStops.flow : plainStops.block;
-        std::uint64_t run = mark_.offset;
-        while (run < size_ && !stops[static_cast<unsigned char>(text_[run])]) ++run;
-        if (run != mark_.offset) {
-          const std::uint64_t n = run - mark_.offset;
-          if (copied) value.append(text_ + mark_.offset, n);
-          mark_.offset = run;
-          mark_.index += n;
-          mark_.column += n;
+      // Most characters need no look: a run of them is taken at once.
+      if (!leadingBlanks && whitespace.empty() && quiet()) {
+        const std::uint64_t run = mark_.offset;
+        if (takeRun(flowLevel_ > 0 ? chars::plainFlowStops : chars::plainBlockStops) != 0) {
+          if (copied) value.append(text_ + run, mark_.offset - run);
           end = mark_;
           continue;
         }
@@ -364,6 +350,8 @@ bool Scanner::scanPlainScalar(Token& token) {
           return fail("found a tab character that violates indentation", start);
         if (!leadingBlanks && copied)
           copy(whitespace);
+        else if (quiet() && check(' '))
+          skipBlanks(false);  // the spaces at once
         else
           advance();
       } else {

@@ -101,34 +101,30 @@ bool Scanner::fail(std::string text, const Mark& context) {
   return false;
 }
 
-const Token* Scanner::peek() {
+const Token* Scanner::fetchHead() {
   if (failed_) return nullptr;
-  if (!tokenAvailable_ && !fetchMore()) {
+  if (!fetchMore()) {
     failed_ = true;
     return nullptr;
   }
   return &tokens_[head_];
 }
 
-void Scanner::skip() {
-  tokenAvailable_ = false;
-  ++parsed_;
-  // The last tokens handed out stay: a key found after they went out hands
-  // out again the last of them (see insert), and no more than a few. The
-  // front goes only once it outweighs what is still queued, so that each
-  // token is moved a bounded number of times however long the queue grows
-  // (the block ends of a deep nest all arrive at once).
-  constexpr std::size_t kept = 16;
-  if (++head_ >= 4 * kept && head_ - kept >= tokens_.size() - head_) {
-    tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(head_ - kept));
-    head_ = kept;
-  }
+void Scanner::dropHandedOut() {
+  tokens_.erase(tokens_.begin(), tokens_.begin() + static_cast<std::ptrdiff_t>(head_ - keptTokens));
+  head_ = keptTokens;
 }
 
-void Scanner::insert(std::uint64_t number, const Token& token) {
-  const auto position = static_cast<std::int64_t>(head_) + static_cast<std::int64_t>(number) -
-                        static_cast<std::int64_t>(parsed_);
-  tokens_.insert(tokens_.begin() + std::max<std::int64_t>(position, 0), token);
+Token* Scanner::insert(std::uint64_t number, std::size_t count) {
+  const auto position = static_cast<std::size_t>(std::max<std::int64_t>(
+      static_cast<std::int64_t>(head_) + static_cast<std::int64_t>(number) - static_cast<std::int64_t>(parsed_), 0));
+  // The key is nearly always the last token queued: what follows it moves
+  // over by hand, a token or two, with none of a vector insert's generality.
+  const std::size_t size = tokens_.size();
+  tokens_.resize(size + count);
+  Token* tokens = tokens_.data();
+  for (std::size_t k = size; k-- > position;) tokens[k + count] = tokens[k];
+  return tokens + position;
 }
 
 // Tokens are fetched until the head of the queue can no longer turn out to
@@ -138,10 +134,13 @@ bool Scanner::fetchMore() {
     bool needMore = head_ == tokens_.size();
     // Keys are numbered in the order of their levels, never decreasing, so
     // the ones that may start the head token are found by halving: at most
-    // the key of an opening bracket and the untouched key of the level it opened.
-    if (!needMore) {
-      auto level = std::upper_bound(simpleKeys_.begin(), simpleKeys_.end(), parsed_,
-                                    [](std::uint64_t n, const SimpleKey& key) { return n < key.tokenNumber; });
+    // the key of an opening bracket and the untouched key of the level it
+    // opened. Mostly the last key is the head's or older, and none is sought.
+    if (!needMore && simpleKeys_.back().tokenNumber >= parsed_) {
+      auto level = simpleKeys_.back().tokenNumber == parsed_
+                       ? simpleKeys_.end()
+                       : std::upper_bound(simpleKeys_.begin(), simpleKeys_.end(), parsed_,
+                                          [](std::uint64_t n, const SimpleKey& key) { return n < key.tokenNumber; });
       while (level != simpleKeys_.begin() && (level - 1)->tokenNumber == parsed_) {
         SimpleKey& key = *--level;
         if (!key.possible || !key.holding) continue;
@@ -206,6 +205,9 @@ bool Scanner::fetchToken() {
   if (lineStart && c == '%') return fetchDirective();
   if (atDocumentIndicator())
     return fetchDocumentIndicator(c == '-' ? TokenType::DocumentStart : TokenType::DocumentEnd);
+  // Most tokens are plain scalars that start with an ordinary byte.
+  const std::uint8_t kind = chars::classOf(c);
+  if (!(kind & chars::plainStartStops)) return fetchPlainScalar();
   switch (c) {
     case '[':
       return fetchFlowCollectionStart(TokenType::FlowSequenceStart);
@@ -245,16 +247,7 @@ bool Scanner::fetchToken() {
   }
   // A plain scalar starts with anything but an indicator, or with "-", "?"
   // or ":" before a non-blank ("-" in flow context too).
-  bool indicator = false;
-  switch (c) {
-    case '-': case '?': case ':': case ',': case '[': case ']': case '{': case '}':
-    case '#': case '&': case '*': case '!': case '|': case '>': case '\'': case '"':
-    case '%': case '@': case '`':
-      indicator = true;
-      break;
-    default:
-      indicator = isBlankZ();
-  }
+  const bool indicator = (kind & chars::indicator) || isBlankZ();
   if (!indicator || (c == '-' && !isBlank(1)) ||
       (flowLevel_ == 0 && (c == '?' || c == ':') && !isBlankZ(1)))
     return fetchPlainScalar();
@@ -278,9 +271,9 @@ bool Scanner::skipLineEnd(const Mark& start) {
   return true;
 }
 
-bool Scanner::skipComment() {
-  if (!check('#')) return true;
+bool Scanner::skipCommentText() {
   while (!isBreakZ()) {
+    if (quiet() && takeRun(chars::commentStops) != 0) continue;
     advance();
     if (!need(1)) return false;
   }
@@ -294,10 +287,7 @@ bool Scanner::skipToNextToken() {
     // buffer, not at the character in hand, and skips whatever is there.
     if (mark_.column == 0 && byteOrderMarkFirst_) advance();
     if (!need(1)) return false;
-    while (check(' ') || ((flowLevel_ > 0 || !simpleKeyAllowed_) && check('\t'))) {
-      advance();
-      if (!need(1)) return false;
-    }
+    if (!skipBlanks(flowLevel_ > 0 || !simpleKeyAllowed_)) return false;
     if (!skipComment()) return false;
     if (!isBreak()) return true;
     if (!need(2)) return false;
@@ -306,31 +296,33 @@ bool Scanner::skipToNextToken() {
   }
 }
 
-bool Scanner::rollIndent(std::uint64_t column, std::int64_t number, TokenType type, const Mark& mark) {
-  if (flowLevel_ > 0) return true;
-  if (indent_ < static_cast<std::int64_t>(column)) {
-    indents_.push_back(indent_);
-    indent_ = static_cast<std::int64_t>(column);
-    if (indents_.size() > maxDepth)
-      return fail("exceeded max depth of " + std::to_string(maxDepth), simpleKeys_.back().mark);
-    Token token;
-    token.type = type;
-    token.start = token.end = mark;
-    if (number < 0)
-      push(token);
-    else
-      insert(static_cast<std::uint64_t>(number), token);
+bool Scanner::skipBlanksWatched(bool tabs) {
+  while (check(' ') || (tabs && check('\t'))) {
+    advance();
+    if (!need(1)) return false;
   }
+  return true;
+}
+
+bool Scanner::pushIndent(std::uint64_t column) {
+  indents_.push_back(indent_);
+  indent_ = static_cast<std::int64_t>(column);
+  if (indents_.size() > maxDepth)
+    return fail("exceeded max depth of " + std::to_string(maxDepth), simpleKeys_.back().mark);
+  return true;
+}
+
+bool Scanner::rollIndent(std::uint64_t column, TokenType type, const Mark& mark) {
+  if (!opensIndent(column)) return true;
+  if (!pushIndent(column)) return false;
+  push(type, mark, mark);
   return true;
 }
 
 void Scanner::unrollIndent(std::int64_t column) {
   if (flowLevel_ > 0) return;
   while (indent_ > column) {
-    Token token;
-    token.type = TokenType::BlockEnd;
-    token.start = token.end = mark_;
-    push(token);
+    push(TokenType::BlockEnd, mark_, mark_);
     indent_ = indents_.back();
     indents_.pop_back();
   }
@@ -378,20 +370,19 @@ void Scanner::decreaseFlowLevel(bool mapping) {
   }
 }
 
-namespace {
-Token simpleToken(TokenType type, const Mark& start, const Mark& end) {
-  Token token;
-  token.type = type;
-  token.start = start;
-  token.end = end;
-  return token;
+// A token scanned where it stays, at the end of the queue; none if the scan fails.
+template <class Scan>
+bool Scanner::scanInPlace(Scan scan) {
+  Token& token = tokens_.emplace_back();
+  if (scan(token)) return true;
+  tokens_.pop_back();
+  return false;
 }
-}  // namespace
 
 void Scanner::pushIndicator(TokenType type) {
   const Mark start = mark_;
   advance();
-  push(simpleToken(type, start, mark_));
+  push(type, start, mark_);
 }
 
 bool Scanner::fetchStreamStart() {
@@ -399,7 +390,7 @@ bool Scanner::fetchStreamStart() {
   simpleKeys_.push_back({});
   simpleKeyAllowed_ = true;
   streamStartProduced_ = true;
-  push(simpleToken(TokenType::StreamStart, mark_, mark_));
+  push(TokenType::StreamStart, mark_, mark_);
   return true;
 }
 
@@ -412,7 +403,7 @@ bool Scanner::fetchStreamEnd() {
   unrollIndent(-1);
   if (!removeSimpleKey()) return false;
   simpleKeyAllowed_ = false;
-  push(simpleToken(TokenType::StreamEnd, mark_, mark_));
+  push(TokenType::StreamEnd, mark_, mark_);
   return true;
 }
 
@@ -420,10 +411,7 @@ bool Scanner::fetchDirective() {
   unrollIndent(-1);
   if (!removeSimpleKey()) return false;
   simpleKeyAllowed_ = false;
-  Token token;
-  if (!scanDirective(token)) return false;
-  push(token);
-  return true;
+  return scanInPlace([&](Token& token) { return scanDirective(token); });
 }
 
 bool Scanner::fetchDocumentIndicator(TokenType type) {
@@ -434,7 +422,7 @@ bool Scanner::fetchDocumentIndicator(TokenType type) {
   advance();
   advance();
   advance();
-  push(simpleToken(type, start, mark_));
+  push(type, start, mark_);
   return true;
 }
 
@@ -464,7 +452,7 @@ bool Scanner::fetchFlowEntry() {
 bool Scanner::fetchBlockEntry() {
   if (flowLevel_ == 0) {
     if (!simpleKeyAllowed_) return fail("block sequence entries are not allowed in this context", mark_);
-    if (!rollIndent(mark_.column, -1, TokenType::BlockSequenceStart, mark_)) return false;
+    if (!rollIndent(mark_.column, TokenType::BlockSequenceStart, mark_)) return false;
   }
   if (!removeSimpleKey()) return false;
   simpleKeyAllowed_ = true;
@@ -475,7 +463,7 @@ bool Scanner::fetchBlockEntry() {
 bool Scanner::fetchKey() {
   if (flowLevel_ == 0) {
     if (!simpleKeyAllowed_) return fail("mapping keys are not allowed in this context", mark_);
-    if (!rollIndent(mark_.column, -1, TokenType::BlockMappingStart, mark_)) return false;
+    if (!rollIndent(mark_.column, TokenType::BlockMappingStart, mark_)) return false;
   }
   if (!removeSimpleKey()) return false;
   simpleKeyAllowed_ = flowLevel_ == 0;
@@ -489,17 +477,20 @@ bool Scanner::fetchValue() {
   bool valid = false;
   if (!simpleKeyValid(key, valid)) return false;
   if (valid) {
-    // The key turns out to have been a simple key: its KEY token goes before it.
-    insert(key.tokenNumber, simpleToken(TokenType::Key, key.mark, key.mark));
-    if (!rollIndent(key.mark.column, static_cast<std::int64_t>(key.tokenNumber),
-                    TokenType::BlockMappingStart, key.mark))
-      return false;
+    // The key turns out to have been a simple key: its KEY token goes before
+    // it, and before that the start of the mapping it opens, if it does.
+    const Mark mark = key.mark;
+    const bool opens = opensIndent(mark.column);
+    Token* room = insert(key.tokenNumber, opens ? 2 : 1);
+    if (opens) *room++ = Token{TokenType::BlockMappingStart, ScalarStyle::Plain, mark, mark, {}, {}, 0, 0};
+    *room = Token{TokenType::Key, ScalarStyle::Plain, mark, mark, {}, {}, 0, 0};
+    if (opens && !pushIndent(mark.column)) return false;
     simpleKeys_.back().possible = false;
     simpleKeyAllowed_ = false;
   } else {
     if (flowLevel_ == 0) {
       if (!simpleKeyAllowed_) return fail("mapping values are not allowed in this context", mark_);
-      if (!rollIndent(mark_.column, -1, TokenType::BlockMappingStart, mark_)) return false;
+      if (!rollIndent(mark_.column, TokenType::BlockMappingStart, mark_)) return false;
     }
     simpleKeyAllowed_ = flowLevel_ == 0;
   }
@@ -513,11 +504,9 @@ template <class Scan>
 bool Scanner::fetchContent(bool startsKey, Scan scan) {
   if (startsKey ? !saveSimpleKey() : !removeSimpleKey()) return false;
   simpleKeyAllowed_ = !startsKey;
-  Token token;
-  if (!scan(token)) return false;
-  push(token);
-  return true;
+  return scanInPlace(scan);
 }
+
 
 bool Scanner::fetchAnchor(TokenType type) {
   return fetchContent(true, [&](Token& token) { return scanAnchor(type, token); });

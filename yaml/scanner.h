@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "yaml/chars.h"
 #include "yaml/input.h"
 #include "yaml/syntax_error.h"
 #include "yaml/text_store.h"
@@ -53,10 +54,15 @@ class Scanner {
   // Texts the scanner rewrites go to `store`, which must outlive the tokens.
   Scanner(const Input& input, TextStore& store);
 
-  // The next token, or null once the scan has failed (see problem()).
-  const Token* peek();
+  // The next token, or null once the scan has failed (see problem()). A
+  // token is available only while the scan has not failed.
+  const Token* peek() { return tokenAvailable_ ? &tokens_[head_] : fetchHead(); }
   // Moves past the token that peek() returned.
-  void skip();
+  void skip() {
+    tokenAvailable_ = false;
+    ++parsed_;
+    if (++head_ >= 4 * keptTokens && head_ - keptTokens >= tokens_.size() - head_) dropHandedOut();
+  }
   const Problem& problem() const { return problem_; }
   // Reads a whole "key: value" line of the block mapping at hand into two
   // plain scalars, where that is all the line can be (scan_entry.cpp); false,
@@ -88,35 +94,91 @@ class Scanner {
   }
   bool check(char c, std::size_t ahead = 0) const { return at(ahead) == static_cast<unsigned char>(c); }
   bool isZ(std::size_t ahead = 0) const { return at(ahead) == 0; }
-  bool isBlank(std::size_t ahead = 0) const { return check(' ', ahead) || check('\t', ahead); }
+  bool isBlank(std::size_t ahead = 0) const { return chars::classOf(at(ahead)) & chars::blank; }
   bool isBreak(std::size_t ahead = 0) const {
     const unsigned char c = at(ahead);
-    if (c == '\n' || c == '\r') return true;
-    if (c == 0xC2) return at(ahead + 1) == 0x85;
-    if (c == 0xE2) return at(ahead + 1) == 0x80 && (at(ahead + 2) == 0xA8 || at(ahead + 2) == 0xA9);
-    return false;
+    return (chars::classOf(c) & chars::lineEnd) && c != 0 && (c < 0x80 || isWideBreak(ahead));
   }
-  bool isBreakZ(std::size_t ahead = 0) const { return isBreak(ahead) || isZ(ahead); }
-  bool isBlankZ(std::size_t ahead = 0) const { return isBlank(ahead) || isBreakZ(ahead); }
+  // NEL, LS or PS at a byte 0xC2 or 0xE2.
+  bool isWideBreak(std::size_t ahead) const {
+    if (at(ahead) == 0xC2) return at(ahead + 1) == 0x85;
+    return at(ahead + 1) == 0x80 && (at(ahead + 2) == 0xA8 || at(ahead + 2) == 0xA9);
+  }
+  bool isBreakZ(std::size_t ahead = 0) const {
+    const unsigned char c = at(ahead);
+    return (chars::classOf(c) & chars::lineEnd) && (c < 0x80 || isWideBreak(ahead));
+  }
+  bool isBlankZ(std::size_t ahead = 0) const {
+    const unsigned char c = at(ahead);
+    const std::uint8_t kind = chars::classOf(c);
+    return (kind & chars::blank) || ((kind & chars::lineEnd) && (c < 0x80 || isWideBreak(ahead)));
+  }
   // Whether the next `count` characters have been decoded; reports an
   // encoding problem when they cannot be.
   bool need(std::size_t count) {
     return mark_.offset + 4 * count <= horizon_ || reach(count);
   }
   bool reach(std::size_t count);
+  // Whether every character is decoded, so that no window needs watching and
+  // runs of characters may be taken at once.
+  bool quiet() const { return horizon_ == UINT64_MAX; }
+  // Moves past the characters up to the first byte whose class meets `stops`,
+  // or the end; quiet() only. The number of bytes passed.
+  std::uint64_t takeRun(std::uint8_t stops) {
+    const auto* text = reinterpret_cast<const unsigned char*>(text_);
+    std::uint64_t at = mark_.offset;
+    std::uint32_t characters = 0;
+    for (; at < size_; ++at) {
+      const std::uint8_t c = chars::classOf(text[at]);
+      if (c & stops) break;
+      characters += (c & chars::continuation) == 0;
+    }
+    const std::uint64_t bytes = at - mark_.offset;
+    mark_.offset = static_cast<std::uint32_t>(at);
+    mark_.index += characters;
+    mark_.column += characters;
+    return bytes;
+  }
+  // Past spaces, and tabs too when `tabs`.
+  bool skipBlanks(bool tabs) {
+    if (!quiet()) return skipBlanksWatched(tabs);
+    std::uint64_t at = mark_.offset;
+    while (at < size_ && (text_[at] == ' ' || (tabs && text_[at] == '\t'))) ++at;
+    const auto count = static_cast<std::uint32_t>(at - mark_.offset);
+    mark_.offset += count;
+    mark_.index += count;
+    mark_.column += count;
+    return true;
+  }
+  bool skipBlanksWatched(bool tabs);
   void advance();                   // one character, not a line break
   void advanceLine();               // one line break, CR LF counted as one
   void copy(std::string& out);      // one character into `out`
   void copyLine(std::string& out);  // one line break into `out`, normalised
 
-  // Token queue.
-  void push(const Token& token) { tokens_.push_back(token); }
+  // The last tokens handed out stay: a key found after they went out hands
+  // out again the last of them (see insert), and no more than a few. The
+  // front goes only once it outweighs what is still queued, so that each
+  // token is moved a bounded number of times however long the queue grows
+  // (the block ends of a deep nest all arrive at once).
+  static constexpr std::size_t keptTokens = 16;
+  void dropHandedOut();
+  const Token* fetchHead();
+  // Token queue. Tokens are made where they stay, at the end of the queue.
+  Token& push(TokenType type, const Mark& start, const Mark& end) {
+    Token& token = tokens_.emplace_back();
+    token.type = type;
+    token.start = start;
+    token.end = end;
+    return token;
+  }
   // An indicator of one character: its token, past it.
   void pushIndicator(TokenType type);
-  // Puts `token` where the token numbered `number` is. The queue keeps the
-  // tokens already handed out, since a key found after its first token was
-  // handed out lands among them and hands the last of them out again.
-  void insert(std::uint64_t number, const Token& token);
+  // Opens room for `count` tokens where the token numbered `number` is, and
+  // returns the first. The queue keeps the tokens already handed out, since a
+  // key found after its first token was handed out lands among them and
+  // hands the last of them out again.
+  Token* insert(std::uint64_t number, std::size_t count);
   std::uint64_t nextTokenNumber() const { return parsed_ + (tokens_.size() - head_); }
   bool fetchMore();
   bool fetchNext();
@@ -138,7 +200,12 @@ class Scanner {
   bool fail(std::string text, const Mark& context);
 
   // Indentation and simple keys.
-  bool rollIndent(std::uint64_t column, std::int64_t number, TokenType type, const Mark& mark);
+  // Whether a block collection opens at `column`: one deeper than the one at hand.
+  bool opensIndent(std::uint64_t column) const {
+    return flowLevel_ == 0 && indent_ < static_cast<std::int64_t>(column);
+  }
+  bool pushIndent(std::uint64_t column);
+  bool rollIndent(std::uint64_t column, TokenType type, const Mark& mark);
   void unrollIndent(std::int64_t column);
   bool saveSimpleKey();
   bool removeSimpleKey();
@@ -158,6 +225,8 @@ class Scanner {
   bool fetchValue();
   template <class Scan>
   bool fetchContent(bool startsKey, Scan scan);
+  template <class Scan>
+  bool scanInPlace(Scan scan);
   bool fetchAnchor(TokenType type);
   bool fetchTag();
   bool fetchBlockScalar(bool literal);
@@ -166,7 +235,8 @@ class Scanner {
   bool skipToNextToken();
   bool skipLineEnd(const Mark& start);
   // A comment up to its line break; false on an encoding problem on the way.
-  bool skipComment();
+  bool skipComment() { return !check('#') || skipCommentText(); }
+  bool skipCommentText();
   // "---" or "..." on their own at the start of a line.
   bool atDocumentIndicator() const {
     return mark_.column == 0 &&

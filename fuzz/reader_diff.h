@@ -128,29 +128,30 @@ inline Finding compare(const yaml::Input& input, const Reading& ours, const Read
 // Every event with all its marks, and the problem with its mark: what reading
 // lines at once must leave as reading them token by token.
 inline std::string exactReading(const yaml::Input& input, bool wholeLines) {
-  yaml::TextStore store;
-  yaml::Parser parser(input, store, wholeLines);
-  std::string out;
-  auto mark = [&](const yaml::Mark& m) {
-    out += ' ' + std::to_string(m.offset) + '/' + std::to_string(m.index) + '/' +
-           std::to_string(m.line) + '/' + std::to_string(m.column);
-  };
-  for (;;) {
-    const yaml::Event* event = parser.next();
-    if (!event) {
-      out += "problem " + parser.problem().message();
-      mark(parser.problem().mark);
-      return out;
+  struct Recorder {
+    std::string out;
+    void mark(const yaml::Mark& m) {
+      out += ' ' + std::to_string(m.offset) + '/' + std::to_string(m.index) + '/' + std::to_string(m.line) + '/' +
+             std::to_string(m.column);
     }
-    out += std::to_string(static_cast<int>(event->type)) + ' ' + std::to_string(static_cast<int>(event->style)) +
-           (event->flow ? " flow" : "") + (event->tagged ? " tagged" : "");
-    mark(event->start);
-    mark(event->end);
-    for (std::string_view text : {event->anchor, event->tagPrefix, event->tagSuffix, event->value})
-      out.append(" |").append(text);
-    out += '\n';
-    if (endsReading(event->type)) return out;
+    bool event(const yaml::Event& event) {
+      out += std::to_string(static_cast<int>(event.type)) + ' ' + std::to_string(static_cast<int>(event.style)) +
+             (event.flow ? " flow" : "") + (event.tagged ? " tagged" : "");
+      mark(event.start);
+      mark(event.end);
+      for (std::string_view text : {event.anchor, event.tagPrefix, event.tagSuffix, event.value})
+        out.append(" |").append(text);
+      out += '\n';
+      return !endsReading(event.type);
+    }
+  } recorder;
+  yaml::TextStore store;
+  yaml::Parser parser(input, store, recorder, wholeLines);
+  if (!parser.parse()) {
+    recorder.out += "problem " + parser.problem().message();
+    recorder.mark(parser.problem().mark);
   }
+  return recorder.out;
 }
 
 inline Finding compareLineReading(const yaml::Input& input) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "yaml/event.h"
@@ -138,23 +139,25 @@ inline bool endsReading(yaml::EventType type) {
 }
 
 inline Reading readOurs(const yaml::Input& input) {
-  Reading reading;
-  yaml::TextStore store;
-  yaml::Parser parser(input, store);
-  for (;;) {
-    const yaml::Event* event = parser.next();
-    if (!event) {
-      reading.failed = true;
-      reading.encodingFailure = parser.problem().kind == yaml::ProblemClass::Encoding;
-      reading.problem = parser.problem().message();
-      reading.problemPlace = placeOf(parser.problem().mark);
-      reading.lastOffset = parser.problem().mark.offset;
-      return reading;
+  struct Recorder {
+    Reading reading;
+    bool event(const yaml::Event& event) {
+      reading.events.push_back(recordOf(event));
+      reading.lastOffset = event.start.offset;
+      return !endsReading(event.type);
     }
-    reading.events.push_back(recordOf(*event));
-    reading.lastOffset = event->start.offset;
-    if (endsReading(event->type)) return reading;
+  } recorder;
+  yaml::TextStore store;
+  yaml::Parser parser(input, store, recorder);
+  Reading& reading = recorder.reading;
+  if (!parser.parse()) {
+    reading.failed = true;
+    reading.encodingFailure = parser.problem().kind == yaml::ProblemClass::Encoding;
+    reading.problem = parser.problem().message();
+    reading.problemPlace = placeOf(parser.problem().mark);
+    reading.lastOffset = parser.problem().mark.offset;
   }
+  return std::move(reading);
 }
 
 inline Reading readLibyaml(std::string_view bytes) {

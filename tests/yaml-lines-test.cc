@@ -6,6 +6,8 @@
 
 #include "fuzz/reader_diff.h"
 #include "yaml/input.h"
+#include "yaml/parser.h"
+#include "yaml/text_store.h"
 
 namespace {
 
@@ -57,6 +59,30 @@ TEST(YamlLines, DepthLimitHolds) {
     EXPECT_EQ(compareLineReading(input), std::nullopt);
     const bool refused = exactReading(input, true).find("exceeded max depth of 10000") != std::string::npos;
     EXPECT_EQ(refused, sequences == 10000) << sequences;
+  }
+}
+
+// A handler may stop the parse at any event, one of a line read at once
+// too: the parse ends there as a success, with no event after it.
+TEST(YamlLines, HandlerStopsAtAnyEvent) {
+  struct StopAt {
+    int left;
+    std::vector<yaml::EventType> taken;
+    bool event(const yaml::Event& event) {
+      taken.push_back(event.type);
+      return --left > 0;
+    }
+  };
+  const yaml::Input input = yaml::decodeInput("- a: 1\n  b: 2\n- c: 3\n");
+  yaml::TextStore store;
+  StopAt all{1000, {}};
+  ASSERT_TRUE(yaml::Parser(input, store, all).parse());
+  ASSERT_EQ(all.taken.size(), 16u);  // to the stream's end
+  for (int stop = 1; stop <= 16; ++stop) {
+    StopAt handler{stop, {}};
+    yaml::TextStore texts;
+    EXPECT_TRUE(yaml::Parser(input, texts, handler).parse()) << stop;
+    EXPECT_EQ(handler.taken, std::vector(all.taken.begin(), all.taken.begin() + stop)) << stop;
   }
 }
 

@@ -21,14 +21,14 @@ class DocumentReader {
   // Decodes `content` as decodeDocument does.
   static std::optional<std::string> decode(std::string_view content, const Type& type, void* value,
                                            TextStore& texts, DecodeOptions options);
+  // The parser's next event; false once the first document is read or an
+  // alias leads nowhere. Inlined where the parser makes each kind of event,
+  // so that only the fields that kind sets are read.
+  [[gnu::always_inline]] inline bool event(const Event& event);
 
  private:
   DocumentReader(Tree& tree, Decoder& decoder) : tree_(tree), decoder_(decoder) {}
-  // The reader's message when the document does not parse.
-  std::optional<std::string> read(Parser& parser);
   NodeView view(const Event& event, NodeKind kind) const;
-  // The two plain scalars of a line the parser read at once.
-  void plainLine(const PlainEntry& line);
   void closeCollection();
   // Keeps `node` in the tree where it must be, setting its index; `anchor`
   // is the name it may be reached by.
@@ -43,6 +43,7 @@ class DocumentReader {
   std::vector<std::uint32_t> open_;
   std::uint32_t keptOpen_ = 0;  // of them kept: what they hold is kept too
   std::unordered_map<std::string_view, std::uint32_t> anchors_;
+  std::optional<std::string> unknownAnchor_;  // the reader's message for an alias that leads nowhere
 };
 
 NodeView DocumentReader::view(const Event& event, NodeKind kind) const {
@@ -71,19 +72,6 @@ void DocumentReader::add(NodeView& node, std::string_view anchor) {
   }
 }
 
-void DocumentReader::plainLine(const PlainEntry& line) {
-  NodeView node;
-  node.plain = true;
-  node.line = line.keyStart.line + 1;
-  node.text = line.key();
-  if (keptOpen_ != 0) add(node, {});
-  decoder_.node(node);
-  node.index = NodeView::unkept;
-  node.text = line.value();
-  if (keptOpen_ != 0) add(node, {});
-  decoder_.node(node);
-}
-
 void DocumentReader::closeCollection() {
   // Whole in the tree before the decoder hears of its end.
   if (const std::uint32_t index = open_.back(); index != NodeView::unkept) {
@@ -94,75 +82,53 @@ void DocumentReader::closeCollection() {
   decoder_.end();
 }
 
-std::optional<std::string> DocumentReader::read(Parser& parser) {
-  PlainEntry line;
-  for (;;) {
-    if (parser.nextPlainLine(line)) {
-      decoder_.at(line.valueEnd);
-      plainLine(line);
-      continue;
+inline bool DocumentReader::event(const Event& event) {
+  decoder_.at(event.end.offset);
+  switch (event.type) {
+    case EventType::StreamStart:
+    case EventType::DocumentStart:
+      return true;
+    // Only the first document counts; what follows is not even scanned.
+    case EventType::StreamEnd:
+    case EventType::DocumentEnd:
+      return false;
+    case EventType::Scalar: {
+      NodeView node = view(event, NodeKind::Scalar);
+      node.text = event.value;
+      node.plain = event.style == ScalarStyle::Plain;
+      keep(node, event.anchor, false);
+      decoder_.node(node);
+      return true;
     }
-    if (parser.nextItemLine(line)) {
-      // The end of the item at hand, the start of the next one and its first line.
-      decoder_.at(line.mappingEnd.offset);
+    case EventType::Alias: {
+      const auto found = anchors_.find(event.anchor);
+      if (found == anchors_.end()) {
+        unknownAnchor_ = "yaml: unknown anchor '" + std::string(event.anchor) + "' referenced";
+        return false;
+      }
+      NodeView node = view(event, NodeKind::Alias);
+      node.text = event.anchor;
+      node.target = found->second;
+      keep(node, {}, false);
+      decoder_.node(node);
+      return true;
+    }
+    case EventType::MappingStart:
+    case EventType::SequenceStart: {
+      const bool sequence = event.type == EventType::SequenceStart;
+      NodeView node = view(event, sequence ? NodeKind::Sequence : NodeKind::Mapping);
+      keep(node, event.anchor, sequence && decoder_.wantsKept());
+      open_.push_back(node.index);
+      if (node.index != NodeView::unkept) ++keptOpen_;
+      decoder_.node(node);
+      return true;
+    }
+    case EventType::MappingEnd:
+    case EventType::SequenceEnd:
       closeCollection();
-      NodeView item;
-      item.kind = NodeKind::Mapping;
-      item.line = line.keyStart.line + 1;
-      if (keptOpen_ != 0) add(item, {});
-      open_.push_back(item.index);
-      if (item.index != NodeView::unkept) ++keptOpen_;
-      decoder_.node(item);
-      decoder_.at(line.valueEnd);
-      plainLine(line);
-      continue;
-    }
-    const Event* event = parser.next();
-    if (!event) return parser.problem().message();
-    decoder_.at(event->end.offset);
-    switch (event->type) {
-      case EventType::StreamStart:
-      case EventType::DocumentStart:
-        break;
-      // Only the first document counts; what follows is not even scanned.
-      case EventType::StreamEnd:
-      case EventType::DocumentEnd:
-        return std::nullopt;
-      case EventType::Scalar: {
-        NodeView node = view(*event, NodeKind::Scalar);
-        node.text = event->value;
-        node.plain = event->style == ScalarStyle::Plain;
-        keep(node, event->anchor, false);
-        decoder_.node(node);
-        break;
-      }
-      case EventType::Alias: {
-        const auto found = anchors_.find(event->anchor);
-        if (found == anchors_.end())
-          return "yaml: unknown anchor '" + std::string(event->anchor) + "' referenced";
-        NodeView node = view(*event, NodeKind::Alias);
-        node.text = event->anchor;
-        node.target = found->second;
-        keep(node, {}, false);
-        decoder_.node(node);
-        break;
-      }
-      case EventType::MappingStart:
-      case EventType::SequenceStart: {
-        const bool sequence = event->type == EventType::SequenceStart;
-        NodeView node = view(*event, sequence ? NodeKind::Sequence : NodeKind::Mapping);
-        keep(node, event->anchor, sequence && decoder_.wantsKept());
-        open_.push_back(node.index);
-        if (node.index != NodeView::unkept) ++keptOpen_;
-        decoder_.node(node);
-        break;
-      }
-      case EventType::MappingEnd:
-      case EventType::SequenceEnd:
-        closeCollection();
-        break;
-    }
+      return true;
   }
+  return true;
 }
 
 std::optional<std::string> DocumentReader::decode(std::string_view content, const Type& type, void* value,
@@ -175,9 +141,11 @@ std::optional<std::string> DocumentReader::decode(std::string_view content, cons
   type.reset(value);
   const std::string_view viewable = options.views == TextViews::intoContent ? content : std::string_view{};
   Decoder decoder(tree, type, value, content.size(), texts, viewable);
-  Parser parser(tree.input_, tree.store_, options.shortcuts);
+  DocumentReader reader(tree, decoder);
+  Parser parser(tree.input_, tree.store_, reader, options.shortcuts);
   // A syntax error anywhere in the document is reported alone, whatever was decoded.
-  if (auto error = DocumentReader(tree, decoder).read(parser)) return error;
+  if (!parser.parse()) return parser.problem().message();
+  if (reader.unknownAnchor_) return reader.unknownAnchor_;
   return decoder.result();
 }
 

@@ -25,9 +25,11 @@ class TreeBuilder {
   explicit TreeBuilder(Tree& tree) : tree_(tree) {}
 
   std::optional<std::string> build(std::string_view content);
+  // The parser's next event; false once the first document is read or an
+  // alias leads nowhere.
+  bool event(const Event& event);
 
  private:
-  std::optional<std::string> handle(const Event& event);
   std::uint32_t add(NodeKind kind, const Event& event);
   void open(NodeKind kind, const Event& event);
   void close();
@@ -35,7 +37,7 @@ class TreeBuilder {
   Tree& tree_;
   std::vector<std::uint32_t> open_;  // the document and the collections not yet ended
   std::unordered_map<std::string_view, std::uint32_t> anchors_;
-  bool finished_ = false;
+  std::optional<std::string> unknownAnchor_;  // the reader's message for an alias that leads nowhere
 };
 
 std::optional<std::string> TreeBuilder::build(std::string_view content) {
@@ -44,28 +46,22 @@ std::optional<std::string> TreeBuilder::build(std::string_view content) {
   tree_ = Tree{};
   tree_.input_ = decodeInput(content);
   if (tree_.input_.text.size() > maxContentSize) return std::string(inputTooLarge);
-  Parser parser(tree_.input_, tree_.store_);
-  while (!finished_) {
-    const Event* event = parser.next();
-    if (!event) return parser.problem().message();
-    if (auto error = handle(*event)) return error;
-  }
-  return std::nullopt;
+  Parser parser(tree_.input_, tree_.store_, *this);
+  if (!parser.parse()) return parser.problem().message();
+  return unknownAnchor_;
 }
 
-std::optional<std::string> TreeBuilder::handle(const Event& event) {
+bool TreeBuilder::event(const Event& event) {
   switch (event.type) {
     case EventType::StreamEnd:
-      finished_ = true;
-      break;
+      return false;
     case EventType::DocumentStart:
       open_.push_back(add(NodeKind::Document, event));
       break;
     case EventType::DocumentEnd:
       close();
       // Only the first document counts; what follows is not even scanned.
-      finished_ = true;
-      break;
+      return false;
     case EventType::MappingStart:
       open(NodeKind::Mapping, event);
       break;
@@ -78,8 +74,10 @@ std::optional<std::string> TreeBuilder::handle(const Event& event) {
       break;
     case EventType::Alias: {
       auto found = anchors_.find(event.anchor);
-      if (found == anchors_.end())
-        return "yaml: unknown anchor '" + std::string(event.anchor) + "' referenced";
+      if (found == anchors_.end()) {
+        unknownAnchor_ = "yaml: unknown anchor '" + std::string(event.anchor) + "' referenced";
+        return false;
+      }
       Node& node = tree_.nodes_[add(NodeKind::Alias, event)];
       node.target = found->second;
       node.data = event.anchor.data();
@@ -98,7 +96,7 @@ std::optional<std::string> TreeBuilder::handle(const Event& event) {
     case EventType::StreamStart:
       break;
   }
-  return std::nullopt;
+  return true;
 }
 
 std::uint32_t TreeBuilder::add(NodeKind kind, const Event& event) {

@@ -1,8 +1,9 @@
-// The parser: tokens into events, by YAML 1.1's grammar, up to the end of the first document.
+// The parser: tokens into events, by YAML 1.1's grammar, each handed to a handler as it is made.
 #pragma once
 
+#include <concepts>
+#include <cstdint>
 #include <map>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,30 +12,21 @@
 
 namespace yaml {
 
-class Parser {
- public:
-  // `wholeLines` off reads every line token by token, which reads the same:
-  // a check of the lines read at once.
-  Parser(const Input& input, TextStore& store, bool wholeLines = true)
-      : scanner_(input, store), wholeLines_(wholeLines) {}
+// Takes the parser's events in document order, each valid during the call;
+// false stops the parse there.
+template <class H>
+concept EventHandler = requires(H& handler, const Event& event) {
+  { handler.event(event) } -> std::same_as<bool>;
+};
 
-  // The next event, valid until the next call; null once parsing has failed
-  // (see problem()).
-  const Event* next();
-  // Reads the next line of the block mapping at hand at once into `line`,
-  // where the parser stands between its entries with nothing due and the
-  // line is a plain "key: value": as if next() had handed out its two plain
-  // scalars, which a caller that needs only their texts and lines does
-  // without. False, with nothing read, anywhere else.
-  bool nextPlainLine(PlainEntry& line) { return betweenEntries() && scanner_.scanSimpleEntry(line); }
-  // The same for a line "- key: value" that ends the block mapping at hand,
-  // an item of a block sequence, and begins the next item's mapping with
-  // its first entry: as if next() had handed out the end of the one, the
-  // start of the other (no anchor, no tag) and the line's two plain scalars.
-  bool nextItemLine(PlainEntry& line) { return betweenEntries() && takeNextItem(line); }
+// What the parser's states share and the steps of theirs that make no
+// event: the scanner, the states to return to, the marks of the collections
+// open, the %YAML and %TAG directives and the problem.
+class ParserCore {
+ public:
   const Problem& problem() const { return failed_ ? problem_ : scanner_.problem(); }
 
- private:
+ protected:
   enum class State : std::uint8_t {
     StreamStart,
     ImplicitDocumentStart,
@@ -61,57 +53,31 @@ class Parser {
     FlowMappingEmptyValue,
     End,
   };
-  // Where blockMappingKey would read the mapping's next line at once.
-  bool betweenEntries() const {
-    return wholeLines_ && !failed_ && readyFrom_ == readyTo_ && state_ == State::BlockMappingKey;
-  }
-  // Reads a "- key: value" line that ends the block mapping at hand, where
-  // its sequence goes on; the next item's mapping takes its mark's place.
-  bool takeNextItem(PlainEntry& line) {
-    if (states_.empty() || states_.back() != State::BlockSequenceEntry || !scanner_.scanNextItem(line))
-      return false;
-    marks_.back() = line.keyStart;
-    return true;
-  }
-  bool step(Event& event);
-  bool streamStart(Event& event);
-  bool documentStart(Event& event, bool implicit);
-  bool documentContent(Event& event);
-  bool documentEnd(Event& event);
-  bool node(Event& event, bool block, bool indentlessSequence);
-  bool blockSequenceEntry(Event& event, bool first);
-  bool indentlessSequenceEntry(Event& event);
-  bool blockMappingKey(Event& event, bool first);
-  // The scalars of a line read at once, and how many events are due before the next token.
-  static void plainEntry(Event& key, Event& value, const PlainEntry& entry);
-  // An item's line read at once: its mapping's start into `start`, then its
-  // scalars due from ready_[at] on.
-  void itemEvents(Event& start, std::uint8_t at, const PlainEntry& entry);
-  void due(std::uint8_t count) {
-    readyFrom_ = 0;
-    readyTo_ = count;
-  }
-  bool blockMappingValue(Event& event);
-  bool flowSequenceEntry(Event& event, bool first);
-  bool flowSequenceEntryMappingKey(Event& event);
-  bool flowSequenceEntryMappingValue(Event& event);
-  bool flowSequenceEntryMappingEnd(Event& event);
-  bool flowMappingKey(Event& event, bool first);
-  bool flowMappingValue(Event& event, bool empty);
-  bool flowEntry(bool first, TokenType end, std::string_view problem, const Token*& token);
-  bool endCollection(Event& event, EventType type, const Token& token);
+
+  ParserCore(const Input& input, TextStore& store, bool wholeLines) : scanner_(input, store), wholeLines_(wholeLines) {}
+
   bool processDirectives();
-  bool emptyScalar(Event& event, const Mark& mark);
-  // `stops`: a bit per token type (bit()) that ends the indicator's node.
-  bool afterIndicator(Event& event, State next, bool indentlessSequence, std::uint32_t stops);
+  // The prefix a tag's handle stands for, into `prefix`; fails where the
+  // document does not define the handle. `start`: the node's.
+  bool tagPrefix(std::string_view handle, std::string_view suffix, const Mark& tagMark, const Mark& start,
+                 std::string_view& prefix);
+  // Moves to the next entry of a flow collection: past its opening bracket, or
+  // past the "," after the entry before. `token` is then the entry's first.
+  bool flowEntry(bool first, TokenType end, std::string_view problem, const Token*& token);
   // Pops the state to return to once the current node is done.
-  State popState();
+  State popState() {
+    const State state = states_.back();
+    states_.pop_back();
+    return state;
+  }
   const Token* peek() { return scanner_.peek(); }
   void skip() { scanner_.skip(); }
-  bool fail(std::string_view text, const Mark& mark);
+  bool fail(std::string_view text, const Mark& mark) { return fail(text, mark, Mark{}); }
   bool fail(std::string_view text, const Mark& mark, const Mark& context);
 
   Scanner scanner_;
+  // Off, every line is read token by token, which reads the same: a check
+  // of the lines read at once.
   bool wholeLines_;
   State state_ = State::StreamStart;
   std::vector<State> states_;
@@ -121,11 +87,572 @@ class Parser {
   std::map<std::string_view, std::string_view> tagDirectives_;
   Problem problem_;
   bool failed_ = false;
-  Event event_;
-  PlainEntry line_;  // made once: most calls read a line into it
-  // Events of a line read at once, due on the next calls.
-  Event ready_[3];
-  std::uint8_t readyFrom_ = 0, readyTo_ = 0;
+  bool stopped_ = false;  // by the handler
+  PlainEntry line_;  // made once: most lines of a configuration are read into it
 };
+
+template <EventHandler Handler>
+class Parser : public ParserCore {
+ public:
+  Parser(const Input& input, TextStore& store, Handler& handler, bool wholeLines = true)
+      : ParserCore(input, store, wholeLines), handler_(handler) {}
+
+  // Parses until the handler stops it or the stream ends, handing each event
+  // over as it is made; false once parsing has failed (see problem()).
+  bool parse();
+
+ private:
+  // Each state makes the next event into `event`, false when it cannot; a
+  // state that reads a line at once hands the line's events over itself.
+  bool step(Event& event);
+  bool streamStart(Event& event);
+  bool documentStart(Event& event, bool implicit);
+  bool documentContent(Event& event);
+  bool documentEnd(Event& event);
+  bool node(Event& event, bool block, bool indentlessSequence);
+  bool blockSequenceEntry(Event& event, bool first);
+  bool indentlessSequenceEntry(Event& event);
+  bool blockMappingKey(Event& event, bool first);
+  // The events of an item's line "key: value" read at once: its mapping's
+  // start and the line's two scalars.
+  bool itemLine(const PlainEntry& entry);
+  // The two plain scalars of a line read at once.
+  bool entryLine(const PlainEntry& entry);
+  bool blockMappingValue(Event& event);
+  bool flowSequenceEntry(Event& event, bool first);
+  bool flowSequenceEntryMappingKey(Event& event);
+  bool flowSequenceEntryMappingValue(Event& event);
+  bool flowSequenceEntryMappingEnd(Event& event);
+  bool flowMappingKey(Event& event, bool first);
+  bool flowMappingValue(Event& event, bool empty);
+  bool endCollection(Event& event, EventType type, const Token& token);
+  bool emptyScalar(Event& event, const Mark& mark);
+  // `stops`: a bit per token type (bit()) that ends the indicator's node.
+  bool afterIndicator(Event& event, State next, bool indentlessSequence, std::uint32_t stops);
+  bool emit(const Event& event) {
+    if (handler_.event(event)) return true;
+    stopped_ = true;
+    return false;
+  }
+
+  Handler& handler_;
+};
+
+namespace parser_detail {
+
+// Events are written field by field where they are kept: one made apart and
+// copied in would be read back whole before its fields were written out,
+// which stalls the copy.
+inline void simpleEvent(Event& event, EventType type, const Mark& start, const Mark& end) {
+  event.type = type;
+  event.style = ScalarStyle::Plain;
+  event.flow = false;
+  event.tagged = false;
+  event.start = start;
+  event.end = end;
+  event.anchor = {};
+  event.tagPrefix = {};
+  event.tagSuffix = {};
+  event.value = {};
+}
+
+inline void plainScalar(Event& event, const Mark& start, const Mark& end, std::string_view value) {
+  simpleEvent(event, EventType::Scalar, start, end);
+  event.value = value;
+}
+
+constexpr std::uint32_t bit(TokenType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
+
+}  // namespace parser_detail
+
+template <EventHandler Handler>
+bool Parser<Handler>::parse() {
+  Event event;
+  while (step(event))
+    if (!emit(event)) return true;
+  return stopped_ || state_ == State::End;
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::step(Event& event) {
+  switch (state_) {
+    case State::StreamStart:
+      return streamStart(event);
+    case State::ImplicitDocumentStart:
+      return documentStart(event, true);
+    case State::DocumentStart:
+      return documentStart(event, false);
+    case State::DocumentContent:
+      return documentContent(event);
+    case State::DocumentEnd:
+      return documentEnd(event);
+    case State::BlockNode:
+      return node(event, true, false);
+    case State::BlockNodeOrIndentlessSequence:
+      return node(event, true, true);
+    case State::FlowNode:
+      return node(event, false, false);
+    case State::BlockSequenceFirstEntry:
+      return blockSequenceEntry(event, true);
+    case State::BlockSequenceEntry:
+      return blockSequenceEntry(event, false);
+    case State::IndentlessSequenceEntry:
+      return indentlessSequenceEntry(event);
+    case State::BlockMappingFirstKey:
+      return blockMappingKey(event, true);
+    case State::BlockMappingKey:
+      return blockMappingKey(event, false);
+    case State::BlockMappingValue:
+      return blockMappingValue(event);
+    case State::FlowSequenceFirstEntry:
+      return flowSequenceEntry(event, true);
+    case State::FlowSequenceEntry:
+      return flowSequenceEntry(event, false);
+    case State::FlowSequenceEntryMappingKey:
+      return flowSequenceEntryMappingKey(event);
+    case State::FlowSequenceEntryMappingValue:
+      return flowSequenceEntryMappingValue(event);
+    case State::FlowSequenceEntryMappingEnd:
+      return flowSequenceEntryMappingEnd(event);
+    case State::FlowMappingFirstKey:
+      return flowMappingKey(event, true);
+    case State::FlowMappingKey:
+      return flowMappingKey(event, false);
+    case State::FlowMappingValue:
+      return flowMappingValue(event, false);
+    case State::FlowMappingEmptyValue:
+      return flowMappingValue(event, true);
+    case State::End:
+      break;
+  }
+  return false;
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::streamStart(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (token->type != TokenType::StreamStart) return fail("did not find expected <stream-start>", token->start);
+  parser_detail::simpleEvent(event, EventType::StreamStart, token->start, token->end);
+  state_ = State::ImplicitDocumentStart;
+  skip();
+  return true;
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::documentStart(Event& event, bool implicit) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (!implicit) {
+    while (token->type == TokenType::DocumentEnd) {
+      skip();
+      if (!(token = peek())) return false;
+    }
+  }
+  const TokenType type = token->type;
+  if (implicit && type != TokenType::VersionDirective && type != TokenType::TagDirective &&
+      type != TokenType::DocumentStart && type != TokenType::StreamEnd) {
+    if (!processDirectives()) return false;
+    states_.push_back(State::DocumentEnd);
+    state_ = State::BlockNode;
+    parser_detail::simpleEvent(event, EventType::DocumentStart, token->start, token->start);
+    return true;
+  }
+  if (type != TokenType::StreamEnd) {
+    const Mark start = token->start;
+    if (!processDirectives()) return false;
+    if (!(token = peek())) return false;
+    if (token->type != TokenType::DocumentStart)
+      return fail("did not find expected <document start>", token->start);
+    states_.push_back(State::DocumentEnd);
+    state_ = State::DocumentContent;
+    parser_detail::simpleEvent(event, EventType::DocumentStart, start, token->end);
+    skip();
+    return true;
+  }
+  state_ = State::End;
+  parser_detail::simpleEvent(event, EventType::StreamEnd, token->start, token->end);
+  skip();
+  return true;
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::documentContent(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  switch (token->type) {
+    case TokenType::VersionDirective:
+    case TokenType::TagDirective:
+    case TokenType::DocumentStart:
+    case TokenType::DocumentEnd:
+    case TokenType::StreamEnd:
+      state_ = popState();
+      return emptyScalar(event, token->start);
+    default:
+      return node(event, true, false);
+  }
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::documentEnd(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  Mark start = token->start, end = token->start;
+  if (token->type == TokenType::DocumentEnd) {
+    end = token->end;
+    skip();
+  }
+  tagDirectives_.clear();
+  state_ = State::DocumentStart;
+  parser_detail::simpleEvent(event, EventType::DocumentEnd, start, end);
+  return true;
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::node(Event& event, bool block, bool indentlessSequence) {
+  const Token* token = peek();
+  if (!token) return false;
+  // Most nodes are scalars with neither anchor nor tag.
+  if (token->type == TokenType::Scalar) {
+    parser_detail::simpleEvent(event, EventType::Scalar, token->start, token->end);
+    event.value = token->value;
+    event.style = token->style;
+    state_ = popState();
+    skip();
+    return true;
+  }
+  if (token->type == TokenType::Alias) {
+    state_ = popState();
+    parser_detail::simpleEvent(event, EventType::Alias, token->start, token->end);
+    event.anchor = token->value;
+    skip();
+    return true;
+  }
+  Mark start = token->start, end = token->start, tagMark;
+  std::string_view anchor, handle, suffix;
+  bool tagged = false;
+  if (token->type == TokenType::Anchor) {
+    anchor = token->value;
+    start = token->start;
+    end = token->end;
+    skip();
+    if (!(token = peek())) return false;
+    if (token->type == TokenType::Tag) {
+      tagged = true;
+      handle = token->value;
+      suffix = token->suffix;
+      tagMark = token->start;
+      end = token->end;
+      skip();
+      if (!(token = peek())) return false;
+    }
+  } else if (token->type == TokenType::Tag) {
+    tagged = true;
+    handle = token->value;
+    suffix = token->suffix;
+    start = tagMark = token->start;
+    end = token->end;
+    skip();
+    if (!(token = peek())) return false;
+    if (token->type == TokenType::Anchor) {
+      anchor = token->value;
+      end = token->end;
+      skip();
+      if (!(token = peek())) return false;
+    }
+  }
+  std::string_view prefix;
+  if (tagged && !handle.empty() && !tagPrefix(handle, suffix, tagMark, start, prefix)) return false;
+  parser_detail::simpleEvent(event, EventType::Scalar, start, start);
+  event.anchor = anchor;
+  event.tagged = tagged;
+  event.tagPrefix = prefix;
+  event.tagSuffix = suffix;
+  if (indentlessSequence && token->type == TokenType::BlockEntry) {
+    event.type = EventType::SequenceStart;
+    event.end = token->end;
+    state_ = State::IndentlessSequenceEntry;
+    return true;
+  }
+  switch (token->type) {
+    case TokenType::Scalar:
+      event.type = EventType::Scalar;
+      event.end = token->end;
+      event.value = token->value;
+      event.style = token->style;
+      state_ = popState();
+      skip();
+      return true;
+    case TokenType::FlowSequenceStart:
+      event.type = EventType::SequenceStart;
+      event.flow = true;
+      event.end = token->end;
+      state_ = State::FlowSequenceFirstEntry;
+      return true;
+    case TokenType::FlowMappingStart:
+      event.type = EventType::MappingStart;
+      event.flow = true;
+      event.end = token->end;
+      state_ = State::FlowMappingFirstKey;
+      return true;
+    case TokenType::BlockSequenceStart:
+      if (!block) break;
+      event.type = EventType::SequenceStart;
+      event.end = token->end;
+      state_ = State::BlockSequenceFirstEntry;
+      return true;
+    case TokenType::BlockMappingStart:
+      if (!block) break;
+      event.type = EventType::MappingStart;
+      event.end = token->end;
+      state_ = State::BlockMappingFirstKey;
+      return true;
+    default:
+      break;
+  }
+  if (!anchor.empty() || tagged) {
+    // An anchor or a tag on nothing: an empty scalar.
+    event.type = EventType::Scalar;
+    event.end = end;
+    state_ = popState();
+    return true;
+  }
+  return fail("did not find expected node content", token->start, start);
+}
+
+// Past a block indicator ("-", "?", ":") at the head: the node after it, or an
+// empty scalar at the indicator's end when the next token cannot start one.
+// `next` is the state once that node is done.
+template <EventHandler Handler>
+bool Parser<Handler>::afterIndicator(Event& event, State next, bool indentlessSequence, std::uint32_t stops) {
+  const Mark mark = peek()->end;
+  skip();
+  const Token* token = peek();
+  if (!token) return false;
+  if (!(stops & parser_detail::bit(token->type))) {
+    states_.push_back(next);
+    return node(event, true, indentlessSequence);
+  }
+  state_ = next;
+  return emptyScalar(event, mark);
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::emptyScalar(Event& event, const Mark& mark) {
+  parser_detail::simpleEvent(event, EventType::Scalar, mark, mark);
+  return true;
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
+  using parser_detail::bit;
+  const Token* token = peek();
+  if (!token) return false;
+  if (first) {
+    marks_.push_back(token->start);
+    skip();
+    if (!(token = peek())) return false;
+  }
+  if (token->type == TokenType::BlockEntry) {
+    // An item "- key: value": its mapping opens, with that first entry, and
+    // goes on as any block mapping.
+    if (wholeLines_ && scanner_.scanSimpleItem(line_)) {
+      states_.push_back(State::BlockSequenceEntry);
+      marks_.push_back(line_.keyStart);
+      state_ = State::BlockMappingKey;
+      return itemLine(line_) && blockMappingKey(event, false);
+    }
+    return afterIndicator(event, State::BlockSequenceEntry, false, bit(TokenType::BlockEntry) | bit(TokenType::BlockEnd));
+  }
+  if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::SequenceEnd, *token);
+  const Mark context = marks_.back();
+  return fail("did not find expected '-' indicator", token->start, context);
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::indentlessSequenceEntry(Event& event) {
+  using parser_detail::bit;
+  const Token* token = peek();
+  if (!token) return false;
+  if (token->type == TokenType::BlockEntry)
+    return afterIndicator(event, State::IndentlessSequenceEntry, false,
+                          bit(TokenType::BlockEntry) | bit(TokenType::Key) | bit(TokenType::Value) |
+                              bit(TokenType::BlockEnd));
+  state_ = popState();
+  parser_detail::simpleEvent(event, EventType::SequenceEnd, token->start, token->start);
+  return true;
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::entryLine(const PlainEntry& entry) {
+  Event event;
+  parser_detail::plainScalar(event, entry.keyStart, entry.at(entry.keyEnd), entry.key());
+  if (!emit(event)) return false;
+  parser_detail::plainScalar(event, entry.at(entry.valueStart), entry.at(entry.valueEnd), entry.value());
+  return emit(event);
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::itemLine(const PlainEntry& entry) {
+  Event event;
+  parser_detail::simpleEvent(event, EventType::MappingStart, entry.keyStart, entry.keyStart);
+  return emit(event) && entryLine(entry);
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
+  using parser_detail::bit;
+  // Most lines of a configuration are "key: value", read at once as long
+  // as they come; the mapping's state is as before.
+  if (!first && wholeLines_) {
+    for (;;) {
+      if (scanner_.scanSimpleEntry(line_)) {
+        if (!entryLine(line_)) return false;
+        continue;
+      }
+      // The mapping ends where the next item of its sequence begins, which
+      // takes its place.
+      if (states_.empty() || states_.back() != State::BlockSequenceEntry || !scanner_.scanNextItem(line_)) break;
+      marks_.back() = line_.keyStart;
+      Event end;
+      parser_detail::simpleEvent(end, EventType::MappingEnd, line_.mappingEnd, line_.mappingEnd);
+      if (!emit(end) || !itemLine(line_)) return false;
+    }
+  }
+  const Token* token = peek();
+  if (!token) return false;
+  if (first) {
+    marks_.push_back(token->start);
+    skip();
+    if (!(token = peek())) return false;
+  }
+  if (token->type == TokenType::Key)
+    return afterIndicator(event, State::BlockMappingValue, true,
+                          bit(TokenType::Key) | bit(TokenType::Value) | bit(TokenType::BlockEnd));
+  if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::MappingEnd, *token);
+  const Mark context = marks_.back();
+  return fail("did not find expected key", token->start, context);
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::blockMappingValue(Event& event) {
+  using parser_detail::bit;
+  const Token* token = peek();
+  if (!token) return false;
+  if (token->type == TokenType::Value)
+    return afterIndicator(event, State::BlockMappingKey, true,
+                          bit(TokenType::Key) | bit(TokenType::Value) | bit(TokenType::BlockEnd));
+  state_ = State::BlockMappingKey;
+  return emptyScalar(event, token->start);
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::endCollection(Event& event, EventType type, const Token& token) {
+  state_ = popState();
+  marks_.pop_back();
+  parser_detail::simpleEvent(event, type, token.start, token.end);
+  skip();
+  return true;
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::flowSequenceEntry(Event& event, bool first) {
+  const Token* token = nullptr;
+  if (!flowEntry(first, TokenType::FlowSequenceEnd, "did not find expected ',' or ']'", token)) return false;
+  if (token->type == TokenType::Key) {
+    state_ = State::FlowSequenceEntryMappingKey;
+    parser_detail::simpleEvent(event, EventType::MappingStart, token->start, token->end);
+    event.flow = true;
+    skip();
+    return true;
+  }
+  if (token->type != TokenType::FlowSequenceEnd) {
+    states_.push_back(State::FlowSequenceEntry);
+    return node(event, false, false);
+  }
+  return endCollection(event, EventType::SequenceEnd, *token);
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::flowSequenceEntryMappingKey(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  const TokenType type = token->type;
+  if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowSequenceEnd) {
+    states_.push_back(State::FlowSequenceEntryMappingValue);
+    return node(event, false, false);
+  }
+  const Mark mark = token->end;
+  skip();
+  state_ = State::FlowSequenceEntryMappingValue;
+  return emptyScalar(event, mark);
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::flowSequenceEntryMappingValue(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (token->type == TokenType::Value) {
+    skip();
+    if (!(token = peek())) return false;
+    if (token->type != TokenType::FlowEntry && token->type != TokenType::FlowSequenceEnd) {
+      states_.push_back(State::FlowSequenceEntryMappingEnd);
+      return node(event, false, false);
+    }
+  }
+  state_ = State::FlowSequenceEntryMappingEnd;
+  return emptyScalar(event, token->start);
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::flowSequenceEntryMappingEnd(Event& event) {
+  const Token* token = peek();
+  if (!token) return false;
+  state_ = State::FlowSequenceEntry;
+  parser_detail::simpleEvent(event, EventType::MappingEnd, token->start, token->start);
+  return true;
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::flowMappingKey(Event& event, bool first) {
+  const Token* token = nullptr;
+  if (!flowEntry(first, TokenType::FlowMappingEnd, "did not find expected ',' or '}'", token)) return false;
+  if (token->type == TokenType::Key) {
+    skip();
+    if (!(token = peek())) return false;
+    const TokenType type = token->type;
+    if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowMappingEnd) {
+      states_.push_back(State::FlowMappingValue);
+      return node(event, false, false);
+    }
+    state_ = State::FlowMappingValue;
+    return emptyScalar(event, token->start);
+  }
+  if (token->type != TokenType::FlowMappingEnd) {
+    states_.push_back(State::FlowMappingEmptyValue);
+    return node(event, false, false);
+  }
+  return endCollection(event, EventType::MappingEnd, *token);
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::flowMappingValue(Event& event, bool empty) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (empty) {
+    state_ = State::FlowMappingKey;
+    return emptyScalar(event, token->start);
+  }
+  if (token->type == TokenType::Value) {
+    skip();
+    if (!(token = peek())) return false;
+    if (token->type != TokenType::FlowEntry && token->type != TokenType::FlowMappingEnd) {
+      states_.push_back(State::FlowMappingKey);
+      return node(event, false, false);
+    }
+  }
+  state_ = State::FlowMappingKey;
+  return emptyScalar(event, token->start);
+}
 
 }  // namespace yaml

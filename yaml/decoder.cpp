@@ -167,18 +167,19 @@ void Decoder::takeKey(Frame& record, const NodeView& node) {
     return;
   }
   record.value = Frame::Value::skip;
-  bool skip = false;
   std::string_view name;
   // Most keys are plain texts: read in line.
   if (node.kind == NodeKind::Scalar && !node.tagged) {
     if (!visit()) return;
     name = node.plain && resolvesToNull(node.text) ? std::string_view{} : node.text;
-  } else if (!keyText(node, name, skip)) {
-    return;
-  }
-  if (skip) {
-    if (isCollection(node)) pushSkip(Frame::Kind::skip);
-    return;
+  } else {
+    const KeyText key = keyText(node);
+    if (!key.ok) return;
+    if (key.skip) {
+      if (isCollection(node)) pushSkip(Frame::Kind::skip);
+      return;
+    }
+    name = key.text;
   }
   const Type& type = *record.type;
   // Keys mostly come in the order of the table: the next field unset is tried first.
@@ -387,27 +388,33 @@ void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const
   return found->second;
 }
 
-[[gnu::noinline]] bool Decoder::keyText(const NodeView& node, std::string_view& text, bool& skip) {
-  if (!visit()) return false;
+[[gnu::noinline]] Decoder::KeyText Decoder::keyText(const NodeView& node) {
+  KeyText out;
+  if (!visit()) {
+    out.ok = false;
+    return out;
+  }
   const bool throughAlias = node.kind == NodeKind::Alias;
-  if (throughAlias && !followAlias(node)) return false;
+  if (throughAlias && !followAlias(node)) {
+    out.ok = false;
+    return out;
+  }
   const NodeView key = throughAlias ? kept(node.target) : node;
-  bool ok = true;
   if (key.kind != NodeKind::Scalar) {
     typeError(key, collectionTag(key), textType);
-    skip = true;
+    out.skip = true;
   } else if (!key.tagged) {
     // Only a null reading changes what an untagged key says.
-    text = key.text;
-    if (key.plain && resolvesToNull(text)) text = {};
+    out.text = key.text;
+    if (key.plain && resolvesToNull(out.text)) out.text = {};
   } else if (ScalarValue scalarValue;
              auto error = interpretTaggedScalar(key.text, key.tag, scalarValue, keyStorage_)) {
-    ok = stop(std::move(*error));
+    out.ok = stop(std::move(*error));
   } else {
-    text = scalarValue.resolved.reading == Reading::Null ? std::string_view{} : scalarValue.text;
+    out.text = scalarValue.resolved.reading == Reading::Null ? std::string_view{} : scalarValue.text;
   }
   if (throughAlias) --aliasDepth_;
-  return ok;
+  return out;
 }
 
 [[gnu::noinline]] bool Decoder::followAlias(const NodeView& alias) {

@@ -100,8 +100,14 @@ class Decoder {
   void decodeScalar(const NodeView& node, const Type& type, void* dest);
   void decodeOtherScalar(const NodeView& node, const Type& type, void* dest);
   void assign(const NodeView& node, const ScalarValue& scalarValue, const Type& type, void* dest);
-  // A key's text, which may point into keyStorage_; `skip` when it is no text.
-  bool keyText(const NodeView& node, std::string_view& text, bool& skip);
+  // A key's text, which may point into keyStorage_; `skip` when it is no
+  // text; not `ok` when decoding stopped.
+  struct KeyText {
+    std::string_view text;
+    bool ok = true;
+    bool skip = false;
+  };
+  KeyText keyText(const NodeView& node);
   Frame& push(Frame::Kind kind, const NodeView& node, const Type* type, void* dest);
   void pushSkip(Frame::Kind kind);
   void pop();

@@ -76,8 +76,14 @@ inline Tokens scanLibyaml(std::string_view bytes) {
     Token record = recordOf(token);
     yaml_token_delete(&token);
     const yaml_token_type_t type = record.type;
-    // A directive or "---" after the first document's content starts the next one.
-    if (content && (isDirective(type) || type == YAML_DOCUMENT_START_TOKEN)) break;
+    // A directive or "---" after the first document's content starts the
+    // next one. A version directive is kept past the first document's
+    // tokens all the same: our reader scans it to end the document, and may
+    // refuse its number there.
+    if (content && (isDirective(type) || type == YAML_DOCUMENT_START_TOKEN)) {
+      if (type == YAML_VERSION_DIRECTIVE_TOKEN) scan.tokens.push_back(std::move(record));
+      break;
+    }
     scan.tokens.push_back(std::move(record));
     scan.handedOut = scan.tokens.size();
     if (type == YAML_STREAM_END_TOKEN || type == YAML_DOCUMENT_END_TOKEN) break;

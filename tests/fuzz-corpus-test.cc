@@ -94,6 +94,9 @@ TEST(ReaderDiff, PartsOnlyWhereAClassApplies) {
       {nearWindow, "innerByteOrderMark", 509},
       {"%YAML 1.2\n--- a", "refusedVersion", 0},
       {"%YAML 001.1\n--- a", "refusedVersion", 0},
+      // One that ends the document before it, which libyaml reads and our reader refuses.
+      {"a: |+\na: |1+\n%YAML 204.1", "refusedVersion", 13},
+      {"points: {\n  }\n%YAML 1.1202\n: ?\n", "refusedVersion", 14},
       {"a: " + std::string(yaml::maxDepth + 1, '['), "deeperThanLimit", 3 + yaml::maxDepth},
       {"[,]: x", "keylessFlowCollection", 0},
       {"a: b\n[: c]: d", "keylessFlowCollection", 5},

@@ -1,14 +1,9 @@
 // A document read into a record: the parser's events passed to the decoder, with the nodes aliases need kept.
 #include "yaml/decode.h"
 
-#include <algorithm>
-#include <limits>
-#include <unordered_map>
 #include <vector>
 
 #include "yaml/decoder.h"
-#include "yaml/input.h"
-#include "yaml/limits.h"
 #include "yaml/parser.h"
 
 namespace yaml {
@@ -42,40 +37,33 @@ class DocumentReader {
   // The collections open, each by its index in the tree or as not kept.
   std::vector<std::uint32_t> open_;
   std::uint32_t keptOpen_ = 0;  // of them kept: what they hold is kept too
-  std::unordered_map<std::string_view, std::uint32_t> anchors_;
   std::optional<std::string> unknownAnchor_;  // the reader's message for an alias that leads nowhere
 };
 
 NodeView DocumentReader::view(const Event& event, NodeKind kind) const {
-  constexpr std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
   NodeView node;
   node.kind = kind;
-  node.line = static_cast<std::uint32_t>(std::min(std::uint64_t{event.start.line} + 1, most));
+  node.line = lineOf(event.start);
   node.tagged = event.tagged;
   if (event.tagged) node.tag = {event.tagPrefix, event.tagSuffix};
   return node;
 }
 
 void DocumentReader::add(NodeView& node, std::string_view anchor) {
-  node.index = static_cast<std::uint32_t>(tree_.nodes_.size());
-  Node& kept = tree_.nodes_.emplace_back();
+  Node kept;
   kept.kind = node.kind;
   kept.line = node.line;
   kept.plain = node.plain;
   kept.target = node.target;
   kept.data = node.text.data();
   kept.size = static_cast<std::uint32_t>(node.text.size());
-  if (!anchor.empty()) anchors_[anchor] = node.index;
-  if (node.tagged) {
-    tree_.tags_.push_back(node.tag);
-    kept.tag = static_cast<std::uint32_t>(tree_.tags_.size());
-  }
+  node.index = tree_.add(kept, anchor, node.tagged ? &node.tag : nullptr);
 }
 
 void DocumentReader::closeCollection() {
   // Whole in the tree before the decoder hears of its end.
   if (const std::uint32_t index = open_.back(); index != NodeView::unkept) {
-    tree_.nodes_[index].end = static_cast<std::uint32_t>(tree_.nodes_.size());
+    tree_.close(index);
     --keptOpen_;
   }
   open_.pop_back();
@@ -101,14 +89,12 @@ inline bool DocumentReader::event(const Event& event) {
       return true;
     }
     case EventType::Alias: {
-      const auto found = anchors_.find(event.anchor);
-      if (found == anchors_.end()) {
-        unknownAnchor_ = "yaml: unknown anchor '" + std::string(event.anchor) + "' referenced";
+      NodeView node = view(event, NodeKind::Alias);
+      if (!tree_.anchored(event.anchor, node.target)) {
+        unknownAnchor_ = Tree::unknownAnchor(event.anchor);
         return false;
       }
-      NodeView node = view(event, NodeKind::Alias);
       node.text = event.anchor;
-      node.target = found->second;
       keep(node, {}, false);
       decoder_.node(node);
       return true;
@@ -133,16 +119,13 @@ inline bool DocumentReader::event(const Event& event) {
 
 std::optional<std::string> DocumentReader::decode(std::string_view content, const Type& type, void* value,
                                                   TextStore& texts, DecodeOptions options) {
-  // Offsets, lengths and node indices are 32 bits wide.
-  if (content.size() > maxContentSize) return std::string(inputTooLarge);
   Tree tree;
-  tree.input_ = decodeInput(content);
-  if (tree.input_.text.size() > maxContentSize) return std::string(inputTooLarge);
+  if (auto error = tree.load(content)) return error;
   type.reset(value);
   const std::string_view viewable = options.views == TextViews::intoContent ? content : std::string_view{};
   Decoder decoder(tree, type, value, content.size(), texts, viewable);
   DocumentReader reader(tree, decoder);
-  Parser parser(tree.input_, tree.store_, reader, options.shortcuts);
+  Parser parser(tree.input(), tree.store(), reader, options.shortcuts);
   // A syntax error anywhere in the document is reported alone, whatever was decoded.
   if (!parser.parse()) return parser.problem().message();
   if (reader.unknownAnchor_) return reader.unknownAnchor_;

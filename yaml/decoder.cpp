@@ -176,7 +176,7 @@ void Decoder::takeKey(Frame& record, const NodeView& node) {
     const KeyText key = keyText(node);
     if (!key.ok) return;
     if (key.skip) {
-      if (isCollection(node)) pushSkip(Frame::Kind::skip);
+      if (isCollection(node)) pushSkip();
       return;
     }
     name = key.text;
@@ -198,7 +198,7 @@ void Decoder::takeValue(Frame& record, const NodeView& node) {
   record.awaitingValue = false;
   switch (record.value) {
     case Frame::Value::skip:
-      if (isCollection(node)) pushSkip(Frame::Kind::skip);
+      if (isCollection(node)) pushSkip();
       return;
     case Frame::Value::field: {
       const Type& type = *record.field->type;
@@ -303,7 +303,7 @@ void Decoder::beginTarget(const NodeView& node, const Type& type, void* dest) {
       return;
   }
   typeError(node, collectionTag(node), type);
-  pushSkip(Frame::Kind::skip);
+  pushSkip();
 }
 
 // A list still being read cannot be counted. Its first items, at their pace
@@ -444,7 +444,7 @@ Decoder::Frame& Decoder::push(Frame::Kind kind, const NodeView& node, const Type
   return frame;
 }
 
-void Decoder::pushSkip(Frame::Kind kind) { stack_.emplace_back().kind = kind; }
+void Decoder::pushSkip() { stack_.emplace_back().kind = Frame::Kind::skip; }
 
 void Decoder::pop() {
   const Frame& frame = stack_.back();

@@ -65,8 +65,7 @@ class Decoder {
  private:
   struct Frame {
     enum class Kind : std::uint8_t { record, list, merge, skip, collect, aliasEnd } kind = Kind::record;
-    // record: the key was read and its value is next; skip and collect: nested collections open
-    bool awaitingValue = false;
+    bool awaitingValue = false;  // record: the key was read and its value is next
     // record, awaiting its value: how to take it
     enum class Value : std::uint8_t { field, skip, merge } value = Value::field;
     std::uint32_t node = NodeView::unkept;  // the collection's index in the tree, where kept
@@ -109,7 +108,8 @@ class Decoder {
   };
   KeyText keyText(const NodeView& node);
   Frame& push(Frame::Kind kind, const NodeView& node, const Type* type, void* dest);
-  void pushSkip(Frame::Kind kind);
+  // A frame that passes over the nodes of a collection not decoded.
+  void pushSkip();
   void pop();
   // Replays and merges run until both are done: after every node that arrives.
   bool unsettled() const {

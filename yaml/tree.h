@@ -2,12 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "yaml/input.h"
 #include "yaml/text_store.h"
+#include "yaml/token.h"
 
 namespace yaml {
 
@@ -45,8 +48,30 @@ struct Tag {
   }
 };
 
+// A mark's line counted from 1, as nodes hold it.
+inline std::uint32_t lineOf(const Mark& mark) {
+  return mark.line == UINT32_MAX ? mark.line : mark.line + 1;
+}
+
 class Tree {
  public:
+  // Decodes `content` into the input the tree's texts view; the reader's
+  // message when it is too large to read.
+  std::optional<std::string> load(std::string_view content);
+  const Input& input() const { return input_; }
+  TextStore& store() { return store_; }
+
+  // Adds `node` after the nodes so far, with its tag when `tag` is given, as
+  // the node `anchor` names when that is not empty; returns its index.
+  std::uint32_t add(const Node& node, std::string_view anchor, const Tag* tag);
+  // Ends collection `index` after the nodes added so far.
+  void close(std::uint32_t index) { nodes_[index].end = static_cast<std::uint32_t>(nodes_.size()); }
+  // Into `index`, the node the last anchor of that name was put on; false
+  // when there is none so far.
+  bool anchored(std::string_view name, std::uint32_t& index) const;
+  // The reader's message for an alias that leads nowhere.
+  static std::string unknownAnchor(std::string_view name);
+
   // True when the content held no document at all.
   bool empty() const { return nodes_.empty(); }
   const Node& node(std::uint32_t index) const { return nodes_[index]; }
@@ -73,10 +98,9 @@ class Tree {
   }
 
  private:
-  friend class TreeBuilder;
-  friend class DocumentReader;
   std::vector<Node> nodes_;
   std::vector<Tag> tags_;        // in the order of their nodes
+  std::unordered_map<std::string_view, std::uint32_t> anchors_;
   Input input_;                  // what the views point into, when not the caller's content
   TextStore store_;              // texts the reader rewrote
 };

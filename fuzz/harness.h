@@ -165,19 +165,11 @@ inline std::string joined(const std::vector<std::string>& pieces, std::size_t co
 }  // namespace detail
 
 // Raw bytes as a configuration file: a failure leaves an all-zero record and
-// a reader message with a sane line number; the outcome is the same with
-// the reader's shortcuts and without them; a decoded record draws a whole
+// a reader message with a sane line number; a decoded record draws a whole
 // document.
 inline Finding checkDecode(std::string_view input) {
   config first;
   const std::optional<std::string> error = decodeConfig(input, first);
-  // Every line token by token: the lines read at once must match.
-  config second;
-  const std::optional<std::string> again = decodeConfig(input, second, {.shortcuts = false});
-  if (error != again) return "with and without shortcuts the outcomes differ";
-  if (!detail::sameRecord(first, second))
-    return "with and without shortcuts the records differ";
-
   if (error) {
     const std::string_view message = *error;
     if (!detail::sameRecord(first, config{})) return "a failure left a record that is not zero";

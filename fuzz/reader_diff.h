@@ -125,54 +125,12 @@ inline Finding compare(const yaml::Input& input, const Reading& ours, const Read
   return finding;
 }
 
-// Every event with all its marks, and the problem with its mark: what reading
-// lines at once must leave as reading them token by token.
-inline std::string exactReading(const yaml::Input& input, bool wholeLines) {
-  struct Recorder {
-    std::string out;
-    void mark(const yaml::Mark& m) {
-      out += ' ' + std::to_string(m.offset) + '/' + std::to_string(m.index) + '/' + std::to_string(m.line) + '/' +
-             std::to_string(m.column);
-    }
-    bool event(const yaml::Event& event) {
-      out += std::to_string(static_cast<int>(event.type)) + ' ' + std::to_string(static_cast<int>(event.style)) +
-             (event.flow ? " flow" : "") + (event.tagged ? " tagged" : "");
-      mark(event.start);
-      mark(event.end);
-      for (std::string_view text : {event.anchor, event.tagPrefix, event.tagSuffix, event.value})
-        out.append(" |").append(text);
-      out += '\n';
-      return !endsReading(event.type);
-    }
-  } recorder;
-  yaml::TextStore store;
-  yaml::Parser parser(input, store, recorder, wholeLines);
-  if (!parser.parse()) {
-    recorder.out += "problem " + parser.problem().message();
-    recorder.mark(parser.problem().mark);
-  }
-  return recorder.out;
-}
-
-inline Finding compareLineReading(const yaml::Input& input) {
-  const std::string lines = exactReading(input, true), tokens = exactReading(input, false);
-  if (lines == tokens) return std::nullopt;
-  std::size_t at = 0;
-  while (lines[at] == tokens[at]) ++at;
-  const std::size_t from = lines.rfind('\n', at) == std::string::npos ? 0 : lines.rfind('\n', at) + 1;
-  return "lines read at once part from token by token: " + lines.substr(from, 200) + " against " +
-         tokens.substr(from, 200);
-}
-
 }  // namespace detail
 
 // Raw bytes through our reader and through libyaml, compared event by event
-// up to the first place where a class of `apart` lets them part. Before
-// that, our reader against itself: lines read at once against token by
-// token.
+// up to the first place where a class of `apart` lets them part.
 inline Finding checkReaderDiff(std::string_view bytes) {
   const yaml::Input input = yaml::decodeInput(bytes);
-  if (Finding parted = detail::compareLineReading(input)) return parted;
   return detail::compare(input, detail::readOurs(input), detail::readLibyaml(bytes),
                          apart::firstParting(bytes, input));
 }

@@ -388,38 +388,63 @@ TEST(DecodeTexts, RecordKeepsWhatItsTextsView) {
   EXPECT_EQ(c.Axis.Top.data(), c.Axis.Left.data());
 }
 
-// Lines read at once and token by token must decode the same, also where
-// reading at once gives up part way through an item.
-TEST(DecodeItems, LinesAtOnceAndTokenByTokenAgree) {
+// Items of every kind mixed in one list, and lists given up on part way:
+// each item decodes on its own, and the errors come in document order.
+TEST(DecodeItems, MixedItemsDecode) {
   std::string manyPairs = "points:\n  - {name: A}\n  - {", manyScalars = manyPairs;
   for (int i = 0; i < 17; ++i) manyPairs += "x: " + std::to_string(i) + ", ";
   for (int i = 0; i < 16; ++i) manyScalars += "x: " + std::to_string(i) + ", ";
-  const std::string cases[] = {
-      "points:\n  - name: A\n    x: 1\n  - name: B\n    y: 2\n  - {}\n",
-      "points:\n  - name: A\n    x: 1\n  - name: B\n    y: 1e30\n    z: 1\n    x: '2'\n  - name: C\n    y: [3]\n",
-      "points: [{name: A}, {name: B, x: 1}, {y: 2, name: C}]\n",
-      "points:\n  - {name: A}\n  - {name: B, z: 1}\n  - {name: C, x: 1, x: 2}\n  - {name: D}\n",
-      "points:\n  - {name: A}\n  - {<<: {x: 1}, name: B}\n  - {x: 3}\n",
-      "points:\n  - {name: A}\n  - &p {name: B}\n  - *p\n  - {name: &n C}\n  - {name: *n}\n",
-      "points:\n  - {name: A}\n  - {x: !!int 3}\n  - {!!str y: 4}\n  - {name: [a]}\n  - {? [k] : 1}\n",
-      "points:\n  - {name: A}\n  - {x: '3'}\n  - {x: 3.9, y: -2e3}\n  - {x: 1e30}\n  - {x: 0x1F}\n",
-      "points:\n  - {name: A}\n  - {name: ~, x: null, y: }\n  - {~: 1}\n  - {\"\": 1}\n",
-      "points:\n  - {name: A}\n  - {name: \"B\\tC\", x: 1}\n  - {name: >-\n      D E\n    }\n",
-      manyPairs + "}\n",
-      manyScalars + "}\n",
-      "points:\n  - [{name: A}]\n  - {name: B}\n  - {name: C}\n  - [{name: D}]\n",
-      "other:\n  - {name: A}\n  - {name: B}\npoints:\n  - {name: C}\n",
-      "defs: &d\n  - {name: A}\n  - {name: B}\npoints: *d\n",
-      "points:\n  - {name: A}\n  - {name: B}\n  - [\n",
-      "points:\n  - {name: A}\n  - {name: B}\nwidth: x\npoints: [{name: C}, {name: D}]\n",
+  auto repeated = [](int count, std::string_view error) {
+    std::string out = "yaml: unmarshal errors:";
+    for (int i = 0; i < count; ++i) out.append("\n  ").append(error);
+    return out;
   };
-  for (const std::string& content : cases) {
-    SCOPED_TRACE(content);
-    config atOnce, byTokens;
-    const std::optional<std::string> error = decodeConfig(content, atOnce);
-    EXPECT_EQ(error, decodeConfig(content, byTokens, {.shortcuts = false}));
-    EXPECT_EQ(describe(atOnce), describe(byTokens));
-  }
+  const std::pair<std::string, std::string> cases[] = {
+      {"points:\n  - name: A\n    x: 1\n  - name: B\n    y: 2\n  - {}\n",
+       "0x0 [|||] A(1,0) B(0,2) (0,0)"},
+      {"points:\n  - name: A\n    x: 1\n  - name: B\n    y: 1e30\n    z: 1\n    x: '2'\n  - name: C\n    y: [3]\n",
+       errorList({"line 5: cannot unmarshal !!float `1e30` into std::int64_t",
+                 "line 6: field z not found in type tolvane::Point",
+                 "line 7: cannot unmarshal !!str `2` into std::int64_t",
+                 "line 9: cannot unmarshal !!seq into std::int64_t"})},
+      {"points: [{name: A}, {name: B, x: 1}, {y: 2, name: C}]\n",
+       "0x0 [|||] A(0,0) B(1,0) C(0,2)"},
+      {"points:\n  - {name: A}\n  - {name: B, z: 1}\n  - {name: C, x: 1, x: 2}\n  - {name: D}\n",
+       errorList({"line 3: field z not found in type tolvane::Point",
+                 "line 4: field x already set in type tolvane::Point"})},
+      {"points:\n  - {name: A}\n  - {<<: {x: 1}, name: B}\n  - {x: 3}\n",
+       "0x0 [|||] A(0,0) B(1,0) (3,0)"},
+      {"points:\n  - {name: A}\n  - &p {name: B}\n  - *p\n  - {name: &n C}\n  - {name: *n}\n",
+       "0x0 [|||] A(0,0) B(0,0) B(0,0) C(0,0) C(0,0)"},
+      {"points:\n  - {name: A}\n  - {x: !!int 3}\n  - {!!str y: 4}\n  - {name: [a]}\n  - {? [k] : 1}\n",
+       errorList({"line 5: cannot unmarshal !!seq into std::string",
+                 "line 6: cannot unmarshal !!seq into std::string"})},
+      {"points:\n  - {name: A}\n  - {x: '3'}\n  - {x: 3.9, y: -2e3}\n  - {x: 1e30}\n  - {x: 0x1F}\n",
+       errorList({"line 3: cannot unmarshal !!str `3` into std::int64_t",
+                 "line 5: cannot unmarshal !!float `1e30` into std::int64_t"})},
+      {"points:\n  - {name: A}\n  - {name: ~, x: null, y: }\n  - {~: 1}\n  - {\"\": 1}\n",
+       errorList({"line 4: field  not found in type tolvane::Point",
+                 "line 5: field  not found in type tolvane::Point"})},
+      {"points:\n  - {name: A}\n  - {name: \"B\\tC\", x: 1}\n  - {name: >-\n      D E\n    }\n",
+       "yaml: line 4: found character that cannot start any token"},
+      {manyPairs + "}\n",
+       repeated(16, "line 3: field x already set in type tolvane::Point")},
+      {manyScalars + "}\n",
+       repeated(15, "line 3: field x already set in type tolvane::Point")},
+      {"points:\n  - [{name: A}]\n  - {name: B}\n  - {name: C}\n  - [{name: D}]\n",
+       errorList({"line 2: cannot unmarshal !!seq into tolvane::Point",
+                 "line 5: cannot unmarshal !!seq into tolvane::Point"})},
+      {"other:\n  - {name: A}\n  - {name: B}\npoints:\n  - {name: C}\n",
+       errorList({"line 1: field other not found in type tolvane::config"})},
+      {"defs: &d\n  - {name: A}\n  - {name: B}\npoints: *d\n",
+       errorList({"line 1: field defs not found in type tolvane::config"})},
+      {"points:\n  - {name: A}\n  - {name: B}\n  - [\n",
+       "yaml: line 4: did not find expected node content"},
+      {"points:\n  - {name: A}\n  - {name: B}\nwidth: x\npoints: [{name: C}, {name: D}]\n",
+       errorList({"line 4: cannot unmarshal !!str `x` into std::int64_t",
+                 "line 5: field points already set in type tolvane::config"})},
+  };
+  for (const auto& [content, expected] : cases) EXPECT_EQ(outcome(content), expected) << content;
 }
 
 TEST(DecodeAlias, AliasInsideItsOwnAnchorStops) {

@@ -1,4 +1,4 @@
-// Tests of the common lines read at once: each must read exactly as token by token.
+// Tests of the lines the scanner reads in one step: each must read exactly as libyaml reads it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,58 +11,73 @@
 
 namespace {
 
-using tolvane::fuzz::detail::compareLineReading;
-using tolvane::fuzz::detail::exactReading;
+// Takes every event; the parse ends at the stream's end.
+struct TakeAll {
+  bool event(const yaml::Event&) { return true; }
+};
 
-void expectSameReading(const std::vector<std::string>& contents) {
-  for (const std::string& content : contents) {
-    SCOPED_TRACE(content);
-    const yaml::Input input = yaml::decodeInput(content);
-    EXPECT_EQ(compareLineReading(input), std::nullopt);
-  }
+// The parse's problem, or nothing when it succeeds.
+std::string problemOf(const std::string& content) {
+  const yaml::Input input = yaml::decodeInput(content);
+  yaml::TextStore store;
+  TakeAll all;
+  yaml::Parser parser(input, store, all);
+  return parser.parse() ? std::string() : parser.problem().message();
 }
 
-// Lines at the edge of what is read at once, and their neighbours read token
-// by token: every event, every mark and every problem must come out the same.
-TEST(YamlLines, ReadAsTokenByToken) {
-  expectSameReading({
+// Lines at the edge of what is read in one step, and their neighbours read
+// token by token: every event, every mark and every problem as libyaml has them.
+TEST(YamlLines, ReadAsLibyamlReads) {
+  const std::string longKey(1024, 'k'), longerKey(1025, 'k');
+  std::string wideKey;  // 1,024 characters, 2,048 bytes
+  for (int i = 0; i < 1024; ++i) wideKey += "\xC3\xA9";
+  const std::vector<std::string> contents = {
       // Mapping lines: the end of the text, blanks, comments, other breaks.
       "a: 1\nb: 2\nc: 3\n", "a: 1\nb: 2", "a: 1\nb: 2 \n", "a: 1\nb: 2 # c\n", "a: 1\nb:  2\n",
-      "a: 1\nb: 2\r\nc: 3\n", "a: 1\nb: 2\n\nc: 3\n", "a: 1\nb: 2\n# c\nd: 4\n", "a: 1\nb:\t2\n",
-      "a: 1\nb: 2\n\tc: 3\n", "a: 1\nb: 2\xC2\x85" "c: 3\n", "a: 1\nb: 2\n\xC3\xA9: 3\n",
+      "a: 1\nb: 2\r\nc: 3\n", "a: 1\r\nb: 2\r\n", "a: 1\rb: 2\r", "a: 1\nb: 2\n\nc: 3\n", "a: 1\nb: 2\n  \n\nc: 3\n",
+      "a: 1\nb: 2\n# c\nd: 4\n", "a:\n  b: 1 # c\n  # d\n  e: 2\n", "a:\n  b: 1\n     # c\n  e: 2\n",
+      "a: 1\nb:\t2\n", "a: 1\nb: 2\t\n", "a: 1\nb: 2\n\tc: 3\n", "a:\n  b: 1\n \tc: 2\n",
+      "a: 1\nb: 2\xC2\x85" "c: 3\n", "a: 1\nb: 2\xE2\x80\xA8" "c: 3\n", "a: 1\nb: 2\n\xC3\xA9: 3\n",
+      // Letters beyond ASCII, and characters that begin as breaks do but are none.
+      "Zo\xC3\xAB: \xC5\x81ukasz\nx: \xE6\x9D\x8E\xE9\x9B\xB7\n", "a: 5\xC2\xB0\nb: \xE2\x82\xAC" "5\n",
+      "\xC2\xB0: 1\n\xE2\x80\x94: 2\n", "a: b\xC2\x85\n", "- n: \xC3\xA9t\xC3\xA9\n  x: 1\n- n: \xC3\xA0\n",
       // Values and keys that are not plain ordinary text, or not all of the line.
-      "a: 1\nb: -2\n", "a: 1\nb: - 2\n", "a: 1\nb: .5\n", "a: 1\nb: 'q'\n", "a: 1\nb: *x\n",
-      "a: 1\nb: c: d\n", "a: 1\nb: c:d\n", "a: 1\nb: c#d\n", "a: 1\nb: [c]\n", "a: 1\nb c: d\n",
-      "a: 1\n-b: c\n", "a: 1\n.b: c\n", "a: 1\nb:c\n", "a: 1\n" + std::string(1001, 'k') + ": v\n",
-      "a: 1\n" + std::string(1030, 'k') + ": v\n",
+      "a: 1\nb: -2\n", "a: 1\nb: - 2\n", "a: 1\nb: .5\n", "a: 1\nb: 'q'\n", "a: 1\nb: *x\n", "a: 1\nb: ?x\n",
+      "a: 1\nb: :x\n", "a: 1\nb: -\n", "a: 1\nb: c: d\n", "a: 1\nb: c:d\n", "a: 1\nb: c#d\n", "a: 1\nb: c d\n",
+      "a: 1\nb: [c]\n", "a: 1\nb c: d\n", "a: 1\n-b: c\n", "a: 1\n.b: c\n", "a: 1\nb:c\n", "a: 1\n?b: c\n",
+      "a: 1\n:b: c\n", "a: 1\nb:: c\n", "a: 1\n" + longKey + ": v\n", "a: 1\n" + longerKey + ": v\n",
+      "a: 1\n" + wideKey + ": v\n", "a: 1\n" + wideKey + "x: v\n",
       // The next line: continued, indented more, less, or a document marker.
       "a:\n  b: 1\n  c: 2\n   d\n", "a:\n  b: 1\n  c: 2\n    d: 3\n", "a:\n  b: 1\n  c: 2\nd: 3\n",
-      "a: 1\nb: 2\n---\nc: 3\n", "a: 1\nb: 2\n...\n", "a:\n  b: 1\n  c: 2\n  - d\n",
+      "a: 1\nb: 2\n---\nc: 3\n", "a: 1\nb: 2\n...\n", "a:\n  b: 1\n  c: 2\n  - d\n", "---: 1\n", "...: 1\n",
+      "--- a: 1\n",
       // Items, the mapping they open, and the next item after it.
       "- a: 1\n  b: 2\n- a: 3\n  b: 4\n", "-  a: 1\n   b: 2\n", "- a: 1\n- b\n", "- a: 1\n-\tb: 2\n",
       "- a: 1\n  b: 2\n  - c\n", "p:\n- a: 1\n- a: 2\n", "p:\n  - a: 1\n    b: 2\n  - a: 3\nq: 4\n",
       "- - a: 1\n  - a: 2\n- a: 3\n", "- a: 1\n  b:\n    - c: 2\n      d: 3\n    - c: 4\n- a: 5\n",
       "- a: 1\n  b: 2\n - a: 3\n", "- &x a: 1\n- a: 2\n", "- !t a: 1\n- a: 2\n", "- ? a\n  : 1\n",
+      "- a: 1\r\n  b: 2\r\n- a: 3\r\n",
       // Flow context, a key that must still be found, and an inner byte-order mark.
-      "[a: 1]\n", "{a: 1,\nb: 2}\n", "a: 1\n'b\n  c': 2\n", "a: 1\nb: \xEF\xBB\xBF" "c\n",
-  });
+      "[a: 1]\n", "{a: 1,\nb: 2}\n", "a: 1\n'b\n  c': 2\n", "a: 1\nb: \xEF\xBB\xBF" "c\n", "a: {}\nb: 1\n",
+  };
+  for (const std::string& content : contents)
+    EXPECT_EQ(tolvane::fuzz::checkReaderDiff(content), std::nullopt) << content;
 }
 
 // An item's mapping at the depth limit, inside 9,999 sequences, and past it,
-// inside 10,000: the second is refused, whichever way its line is read.
+// inside 10,000: the second is refused.
 TEST(YamlLines, DepthLimitHolds) {
   for (int sequences : {9999, 10000}) {
     std::string content;
     for (int i = 0; i < sequences; ++i) content += "- ";
     content += "a: 1\n";
-    const yaml::Input input = yaml::decodeInput(content);
-    EXPECT_EQ(compareLineReading(input), std::nullopt);
-    const bool refused = exactReading(input, true).find("exceeded max depth of 10000") != std::string::npos;
+    EXPECT_EQ(tolvane::fuzz::checkReaderDiff(content), std::nullopt) << sequences;
+    const bool refused = problemOf(content).find("exceeded max depth of 10000") != std::string::npos;
     EXPECT_EQ(refused, sequences == 10000) << sequences;
   }
 }
 
-// A handler may stop the parse at any event, one of a line read at once
+// A handler may stop the parse at any event, one of a line read in one step
 // too: the parse ends there as a success, with no event after it.
 TEST(YamlLines, HandlerStopsAtAnyEvent) {
   struct StopAt {

@@ -125,7 +125,7 @@ std::optional<std::string> DocumentReader::decode(std::string_view content, cons
   const std::string_view viewable = options.views == TextViews::intoContent ? content : std::string_view{};
   Decoder decoder(tree, type, value, content.size(), texts, viewable);
   DocumentReader reader(tree, decoder);
-  Parser parser(tree.input(), tree.store(), reader, options.shortcuts);
+  Parser parser(tree.input(), tree.store(), reader);
   // A syntax error anywhere in the document is reported alone, whatever was decoded.
   if (!parser.parse()) return parser.problem().message();
   if (reader.unknownAnchor_) return reader.unknownAnchor_;

@@ -18,9 +18,6 @@ enum class TextViews : std::uint8_t { copied, intoContent };
 
 struct DecodeOptions {
   TextViews views = TextViews::copied;
-  // Whether common lines are read at once. Off, every line is read token by
-  // token, which decodes the same: a check of the faster way.
-  bool shortcuts = true;
 };
 
 // Reads the first document of `content` into `value` (of type `type`),

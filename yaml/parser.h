@@ -54,7 +54,7 @@ class ParserCore {
     End,
   };
 
-  ParserCore(const Input& input, TextStore& store, bool wholeLines) : scanner_(input, store), wholeLines_(wholeLines) {}
+  ParserCore(const Input& input, TextStore& store) : scanner_(input, store) {}
 
   bool processDirectives();
   // The prefix a tag's handle stands for, into `prefix`; fails where the
@@ -76,9 +76,6 @@ class ParserCore {
   bool fail(std::string_view text, const Mark& mark, const Mark& context);
 
   Scanner scanner_;
-  // Off, every line is read token by token, which reads the same: a check
-  // of the lines read at once.
-  bool wholeLines_;
   State state_ = State::StreamStart;
   std::vector<State> states_;
   std::vector<Mark> marks_;
@@ -88,14 +85,13 @@ class ParserCore {
   Problem problem_;
   bool failed_ = false;
   bool stopped_ = false;  // by the handler
-  PlainEntry line_;  // made once: most lines of a configuration are read into it
+  PlainLine line_;  // made once: most lines of a configuration are read into it
 };
 
 template <EventHandler Handler>
 class Parser : public ParserCore {
  public:
-  Parser(const Input& input, TextStore& store, Handler& handler, bool wholeLines = true)
-      : ParserCore(input, store, wholeLines), handler_(handler) {}
+  Parser(const Input& input, TextStore& store, Handler& handler) : ParserCore(input, store), handler_(handler) {}
 
   // Parses until the handler stops it or the stream ends, handing each event
   // over as it is made; false once parsing has failed (see problem()).
@@ -115,9 +111,9 @@ class Parser : public ParserCore {
   bool blockMappingKey(Event& event, bool first);
   // The events of an item's line "key: value" read at once: its mapping's
   // start and the line's two scalars.
-  bool itemLine(const PlainEntry& entry);
+  bool itemLine(const PlainLine& line);
   // The two plain scalars of a line read at once.
-  bool entryLine(const PlainEntry& entry);
+  bool entryLine(const PlainLine& line);
   bool blockMappingValue(Event& event);
   bool flowSequenceEntry(Event& event, bool first);
   bool flowSequenceEntryMappingKey(Event& event);
@@ -456,9 +452,9 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
   if (token->type == TokenType::BlockEntry) {
     // An item "- key: value": its mapping opens, with that first entry, and
     // goes on as any block mapping.
-    if (wholeLines_ && scanner_.scanSimpleItem(line_)) {
+    if (scanner_.scanSimpleItem(line_)) {
       states_.push_back(State::BlockSequenceEntry);
-      marks_.push_back(line_.keyStart);
+      marks_.push_back(line_.key);
       state_ = State::BlockMappingKey;
       return itemLine(line_) && blockMappingKey(event, false);
     }
@@ -484,19 +480,19 @@ bool Parser<Handler>::indentlessSequenceEntry(Event& event) {
 }
 
 template <EventHandler Handler>
-bool Parser<Handler>::entryLine(const PlainEntry& entry) {
+bool Parser<Handler>::entryLine(const PlainLine& line) {
   Event event;
-  parser_detail::plainScalar(event, entry.keyStart, entry.at(entry.keyEnd), entry.key());
+  parser_detail::plainScalar(event, line.key, line.keyEnd, line.keyText());
   if (!emit(event)) return false;
-  parser_detail::plainScalar(event, entry.at(entry.valueStart), entry.at(entry.valueEnd), entry.value());
+  parser_detail::plainScalar(event, line.value, line.valueEnd, line.valueText());
   return emit(event);
 }
 
 template <EventHandler Handler>
-bool Parser<Handler>::itemLine(const PlainEntry& entry) {
+bool Parser<Handler>::itemLine(const PlainLine& line) {
   Event event;
-  parser_detail::simpleEvent(event, EventType::MappingStart, entry.keyStart, entry.keyStart);
-  return emit(event) && entryLine(entry);
+  parser_detail::simpleEvent(event, EventType::MappingStart, line.key, line.key);
+  return emit(event) && entryLine(line);
 }
 
 template <EventHandler Handler>
@@ -504,7 +500,7 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
   using parser_detail::bit;
   // Most lines of a configuration are "key: value", read at once as long
   // as they come; the mapping's state is as before.
-  if (!first && wholeLines_) {
+  if (!first) {
     for (;;) {
       if (scanner_.scanSimpleEntry(line_)) {
         if (!entryLine(line_)) return false;
@@ -513,7 +509,7 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
       // The mapping ends where the next item of its sequence begins, which
       // takes its place.
       if (states_.empty() || states_.back() != State::BlockSequenceEntry || !scanner_.scanNextItem(line_)) break;
-      marks_.back() = line_.keyStart;
+      marks_.back() = line_.key;
       Event end;
       parser_detail::simpleEvent(end, EventType::MappingEnd, line_.mappingEnd, line_.mappingEnd);
       if (!emit(end) || !itemLine(line_)) return false;

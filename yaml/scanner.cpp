@@ -161,7 +161,7 @@ bool Scanner::fetchMore() {
 bool Scanner::simpleKeyValid(SimpleKey& key, bool& valid) {
   valid = false;
   if (!key.possible) return true;
-  if (key.mark.line < mark_.line || std::uint64_t{key.mark.index} + 1024 < mark_.index) {
+  if (key.mark.line < mark_.line || std::uint64_t{key.mark.index} + maxSimpleKeyLength < mark_.index) {
     if (key.required) return fail("could not find expected ':'", key.mark);
     key.possible = false;
     return true;
@@ -305,10 +305,9 @@ bool Scanner::skipBlanksWatched(bool tabs) {
 }
 
 bool Scanner::pushIndent(std::uint64_t column) {
+  if (!indentFits()) return fail("exceeded max depth of " + std::to_string(maxDepth), simpleKeys_.back().mark);
   indents_.push_back(indent_);
   indent_ = static_cast<std::int64_t>(column);
-  if (indents_.size() > maxDepth)
-    return fail("exceeded max depth of " + std::to_string(maxDepth), simpleKeys_.back().mark);
   return true;
 }
 
@@ -525,6 +524,7 @@ bool Scanner::fetchFlowScalar(bool single) {
 }
 
 bool Scanner::fetchPlainScalar() {
+  if (flowLevel_ == 0 && fetchPlainLine()) return true;
   return fetchContent(true, [&](Token& token) { return scanPlainScalar(token); });
 }
 

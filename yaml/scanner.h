@@ -18,6 +18,8 @@ namespace yaml {
 
 // Flow collections, or block indentation levels, nested deeper than this stop the scan.
 inline constexpr std::size_t maxDepth = 10000;
+// A simple key ends on its own line, at most this many characters on.
+inline constexpr std::uint64_t maxSimpleKeyLength = 1024;
 
 // `mark` moved on to `offset` over ASCII characters of its own line.
 inline Mark asciiAt(const Mark& mark, std::uint32_t offset) {
@@ -25,19 +27,17 @@ inline Mark asciiAt(const Mark& mark, std::uint32_t offset) {
   return {offset, mark.index + bytes, mark.line, mark.column + bytes};
 }
 
-// The two plain scalars of a "key: value" line read at once: where the key
-// starts, and the offsets of the rest on its line, all ASCII. The marks are
-// made where they are kept: one built here and copied there whole would be
-// read back before its parts were written out, which stalls the copy.
-struct PlainEntry {
-  Mark keyStart;
-  std::uint32_t keyEnd, valueStart, valueEnd;
-  Mark mappingEnd;  // scanNextItem: where the mapping before the line ends
+// A block mapping's line "key: value", both plain, read in one step: the
+// two scalars, and where the scan goes on.
+struct PlainLine {
+  Mark key, keyEnd, value, valueEnd;
+  Mark next;         // the next line's content, or a comment after the value
+  bool broke;        // the value ended at a line break
+  Mark mappingEnd;   // scanNextItem: where the mapping before the line ends
   const char* text;
 
-  Mark at(std::uint32_t offset) const { return asciiAt(keyStart, offset); }
-  std::string_view key() const { return {text + keyStart.offset, keyEnd - keyStart.offset}; }
-  std::string_view value() const { return {text + valueStart, valueEnd - valueStart}; }
+  std::string_view keyText() const { return {text + key.offset, keyEnd.offset - key.offset}; }
+  std::string_view valueText() const { return {text + value.offset, valueEnd.offset - value.offset}; }
 };
 
 // Where and why a scan or parse stopped.
@@ -64,16 +64,16 @@ class Scanner {
     if (++head_ >= 4 * keptTokens && head_ - keptTokens >= tokens_.size() - head_) dropHandedOut();
   }
   const Problem& problem() const { return problem_; }
-  // Reads a whole "key: value" line of the block mapping at hand into two
-  // plain scalars, where that is all the line can be (scan_entry.cpp); false,
-  // with nothing read, anywhere else.
-  bool scanSimpleEntry(PlainEntry& entry);
+  // Reads a whole "key: value" line of the block mapping at hand, where that
+  // is all it can be (scan_line.cpp); false, with nothing read, anywhere
+  // else. What it reads leaves the scanner as the line's tokens would.
+  bool scanSimpleEntry(PlainLine& line);
   // The same for "key: value" after the "-" at the head, which opens the
   // item's mapping; the "-" is skipped.
-  bool scanSimpleItem(PlainEntry& entry);
+  bool scanSimpleItem(PlainLine& line);
   // The same for a "- key: value" line that ends the block mapping at hand,
   // an item of a block sequence one level out.
-  bool scanNextItem(PlainEntry& entry);
+  bool scanNextItem(PlainLine& line);
 
  private:
   struct SimpleKey {
@@ -165,12 +165,19 @@ class Scanner {
   void dropHandedOut();
   const Token* fetchHead();
   // Token queue. Tokens are made where they stay, at the end of the queue.
-  Token& push(TokenType type, const Mark& start, const Mark& end) {
-    Token& token = tokens_.emplace_back();
+  static Token& make(Token& token, TokenType type, const Mark& start, const Mark& end) {
     token.type = type;
     token.start = start;
     token.end = end;
     return token;
+  }
+  Token& push(TokenType type, const Mark& start, const Mark& end) {
+    return make(tokens_.emplace_back(), type, start, end);
+  }
+  // Room for `count` tokens at the end of the queue.
+  Token* room(std::size_t count) {
+    tokens_.resize(tokens_.size() + count);
+    return &tokens_[tokens_.size() - count];
   }
   // An indicator of one character: its token, past it.
   void pushIndicator(TokenType type);
@@ -185,17 +192,6 @@ class Scanner {
   bool fetchToken();
   bool simpleKeyValid(SimpleKey& key, bool& valid);
 
-  // A "key: value" line: offsets of its parts and of the next line's content.
-  struct EntryLine {
-    std::uint64_t keyEnd, valueStart, valueEnd, nextLine, next;
-  };
-  bool matchEntryLine(std::uint64_t keyStart, std::int64_t indent, EntryLine& line) const;
-  void takeEntryLine(const EntryLine& line, const Mark& keyMark, bool required, std::uint64_t tokens,
-                     PlainEntry& entry);
-  bool atPlainBlockState() const;
-  bool matchItemLine(const Mark& afterDash, std::int64_t indent, Mark& keyMark, EntryLine& line) const;
-  void takeItemLine(const EntryLine& line, const Mark& keyMark, PlainEntry& entry);
-
   // Problems. Each returns false, for `return fail(...)`.
   bool fail(std::string text, const Mark& context);
 
@@ -205,6 +201,7 @@ class Scanner {
     return flowLevel_ == 0 && indent_ < static_cast<std::int64_t>(column);
   }
   bool pushIndent(std::uint64_t column);
+  bool indentFits() const { return indents_.size() < maxDepth; }
   bool rollIndent(std::uint64_t column, TokenType type, const Mark& mark);
   void unrollIndent(std::int64_t column);
   bool saveSimpleKey();
@@ -232,16 +229,42 @@ class Scanner {
   bool fetchBlockScalar(bool literal);
   bool fetchFlowScalar(bool single);
   bool fetchPlainScalar();
+  // The rest of a block mapping's line "key: value", both plain, in one step
+  // where that is all it can be (scan_line.cpp); false, with nothing read,
+  // anywhere else.
+  bool fetchPlainLine();
+  // Where the scanner stands at a token's start in block context, with
+  // nothing watched and no key that must still be found.
+  bool atPlainBlockState() const;
+  // Reads the line from the key at `key`, in the mapping indented by
+  // `indent` once the key is read, changing nothing.
+  bool readPlainLine(const Mark& key, std::int64_t indent, PlainLine& line) const;
+  // Moves past a line read, as past its tokens; `opens`: its key opens the mapping.
+  void passPlainLine(const PlainLine& line, bool opens);
+  // The rest of an item's line from just past its "-" at `afterDash`, in
+  // the sequence indented by `indent`.
+  bool readItemLine(const Mark& afterDash, std::int64_t indent, PlainLine& line) const;
+  // Whether a plain scalar in block context goes on past the byte at `i`,
+  // where a run of ordinary bytes stopped; a byte inside a character adds to `wide`.
+  bool plainGoesOn(std::uint64_t i, std::uint32_t& wide) const;
   bool skipToNextToken();
   bool skipLineEnd(const Mark& start);
   // A comment up to its line break; false on an encoding problem on the way.
   bool skipComment() { return !check('#') || skipCommentText(); }
   bool skipCommentText();
   // "---" or "..." on their own at the start of a line.
-  bool atDocumentIndicator() const {
-    return mark_.column == 0 &&
-           ((check('-') && check('-', 1) && check('-', 2)) || (check('.') && check('.', 1) && check('.', 2))) &&
-           isBlankZ(3);
+  bool atDocumentIndicator() const { return mark_.column == 0 && atDocumentIndicator(0); }
+  bool atDocumentIndicator(std::size_t ahead) const {
+    const auto three = [&](char c) { return check(c, ahead) && check(c, ahead + 1) && check(c, ahead + 2); };
+    return (three('-') || three('.')) && isBlankZ(ahead + 3);
+  }
+  // Whether a plain scalar starts here in block context.
+  bool startsPlainInBlock(std::size_t ahead) const {
+    const unsigned char c = at(ahead);
+    const std::uint8_t kind = chars::classOf(c);
+    if (!(kind & chars::plainStartStops)) return true;
+    return ((kind & chars::lineEnd) && !isBreakZ(ahead)) ||
+           ((c == '-' || c == '?' || c == ':') && !isBlankZ(ahead + 1));
   }
 
   // Scanners of the tokens that have content (scan_tag.cpp, scan_scalar.cpp).

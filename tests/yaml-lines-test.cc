@@ -41,6 +41,12 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       // Letters beyond ASCII, and characters that begin as breaks do but are none.
       "Zo\xC3\xAB: \xC5\x81ukasz\nx: \xE6\x9D\x8E\xE9\x9B\xB7\n", "a: 5\xC2\xB0\nb: \xE2\x82\xAC" "5\n",
       "\xC2\xB0: 1\n\xE2\x80\x94: 2\n", "a: b\xC2\x85\n", "- n: \xC3\xA9t\xC3\xA9\n  x: 1\n- n: \xC3\xA0\n",
+      // Quoted values on their line, and those that need a copy or go on past it.
+      "a: 'b c'\nd: \"e f\"\n", "a: ''\nb: \"\"\n", "a: 'it''s'\n", "a: \"b\\tc\"\n", "a: 'b\\c'\n",
+      "a: \"b'c\"\nd: 'e\"f'\n", "a: 'b\n  c'\n", "a: \"b\n  c\"\n", "a: 'b\n", "a: \"b", "a: 'b' # c\n",
+      "a: 'b'#c\n", "a: 'b' c\n", "a: 'b': c\n", "a: 'b'\r\nc: 'd'\r\n", "a: 'Zo\xC3\xAB \xE2\x82\xAC'\n",
+      "a: 'b\xC2\x85" "c'\n", "a: 'b\xE2\x80\xA8'\n", "- n: 'P1'\n  x: 1\n- n: \"P2\"\n", "a:\n  b: 'c'\n    d: e\n",
+      "'a': b\nc: d\n", "a: 'b\tc'\n",
       // Values and keys that are not plain ordinary text, or not all of the line.
       "a: 1\nb: -2\n", "a: 1\nb: - 2\n", "a: 1\nb: .5\n", "a: 1\nb: 'q'\n", "a: 1\nb: *x\n", "a: 1\nb: ?x\n",
       "a: 1\nb: :x\n", "a: 1\nb: -\n", "a: 1\nb: c: d\n", "a: 1\nb: c:d\n", "a: 1\nb: c#d\n", "a: 1\nb: c d\n",

@@ -85,7 +85,7 @@ class ParserCore {
   Problem problem_;
   bool failed_ = false;
   bool stopped_ = false;  // by the handler
-  PlainLine line_;  // made once: most lines of a configuration are read into it
+  LineEntry line_;  // made once: most lines of a configuration are read into it
 };
 
 template <EventHandler Handler>
@@ -111,9 +111,9 @@ class Parser : public ParserCore {
   bool blockMappingKey(Event& event, bool first);
   // The events of an item's line "key: value" read at once: its mapping's
   // start and the line's two scalars.
-  bool itemLine(const PlainLine& line);
+  bool itemLine(const LineEntry& line);
   // The two plain scalars of a line read at once.
-  bool entryLine(const PlainLine& line);
+  bool entryLine(const LineEntry& line);
   bool blockMappingValue(Event& event);
   bool flowSequenceEntry(Event& event, bool first);
   bool flowSequenceEntryMappingKey(Event& event);
@@ -480,16 +480,17 @@ bool Parser<Handler>::indentlessSequenceEntry(Event& event) {
 }
 
 template <EventHandler Handler>
-bool Parser<Handler>::entryLine(const PlainLine& line) {
+bool Parser<Handler>::entryLine(const LineEntry& line) {
   Event event;
-  parser_detail::plainScalar(event, line.key, line.keyEnd, line.keyText());
+  parser_detail::plainScalar(event, line.key, line.keyEnd, line.keyText);
   if (!emit(event)) return false;
-  parser_detail::plainScalar(event, line.value, line.valueEnd, line.valueText());
+  parser_detail::plainScalar(event, line.value, line.valueEnd, line.valueText);
+  event.style = line.style;
   return emit(event);
 }
 
 template <EventHandler Handler>
-bool Parser<Handler>::itemLine(const PlainLine& line) {
+bool Parser<Handler>::itemLine(const LineEntry& line) {
   Event event;
   parser_detail::simpleEvent(event, EventType::MappingStart, line.key, line.key);
   return emit(event) && entryLine(line);

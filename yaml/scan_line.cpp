@@ -1,11 +1,52 @@
-// A block mapping's line "key: value", both plain, read in one step.
+// A block mapping's entry on one line, a plain key and a plain or quoted value, read in one step.
 // A line is read so only where every check of the token-by-token scan is
 // known to pass: it yields the same scalars with the same marks, and leaves
 // the scanner as those tokens would. The general fetch makes the line's
 // tokens from it; the parser's block states take it whole.
+#include <bit>
+#include <cstring>
+
 #include "yaml/scanner.h"
 
 namespace yaml {
+namespace {
+
+// Past the spaces from `i`, eight bytes at a look where the text has them
+// and the machine reads them lowest first: indentation is most of what lies
+// between the lines of a block collection.
+std::uint64_t pastSpaces(const unsigned char* text, std::uint64_t i, std::uint64_t size) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (i + 8 <= size) {
+      std::uint64_t bytes;
+      std::memcpy(&bytes, text + i, 8);
+      // The lowest bit left set is in the first byte that is no space.
+      bytes ^= 0x2020202020202020;
+      if (bytes != 0) return i + static_cast<std::uint64_t>(std::countr_zero(bytes)) / 8;
+      i += 8;
+    }
+  }
+  while (i < size && text[i] == ' ') ++i;
+  return i;
+}
+
+}  // namespace
+
+inline std::uint64_t Scanner::plainRunEnd(std::uint64_t i, std::uint32_t& wide) const {
+  const auto* text = reinterpret_cast<const unsigned char*>(text_);
+  for (;; ++i) {
+    while (i < size_ && !(chars::classOf(text[i]) & (chars::plainBlockStops | chars::continuation))) ++i;
+    if (i + 1 >= size_ || text[i] == ' ' || text[i] == '\n' || (text[i] == ':' && text[i + 1] == ' ') ||
+        !plainGoesOn(i, wide))
+      return i;
+  }
+}
+
+bool Scanner::startsPlainInBlock(std::size_t ahead) const {
+  const unsigned char c = at(ahead);
+  const std::uint8_t kind = chars::classOf(c);
+  return !(kind & chars::plainStartStops) || ((kind & chars::lineEnd) && !isBreakZ(ahead)) ||
+         ((c == '-' || c == '?' || c == ':') && !isBlankZ(ahead + 1));
+}
 
 bool Scanner::plainGoesOn(std::uint64_t i, std::uint32_t& wide) const {
   const unsigned char c = static_cast<unsigned char>(text_[i]);
@@ -18,23 +59,48 @@ bool Scanner::plainGoesOn(std::uint64_t i, std::uint32_t& wide) const {
   return c == ':' ? !isBlankZ(ahead + 1) : c >= 0x80 && !isBreakZ(ahead);
 }
 
-bool Scanner::readPlainLine(const Mark& key, std::int64_t indent, PlainLine& line) const {
+// The value of a line: a plain scalar, or a quoted one that ends on its line
+// with nothing in it to rewrite. Its end, or `failed` where the line cannot
+// be read in one step.
+std::uint64_t Scanner::lineValueEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const {
+  const auto* text = reinterpret_cast<const unsigned char*>(text_);
+  const unsigned char quote = text[value];
+  if (quote != '\'' && quote != '"') {
+    style = ScalarStyle::Plain;
+    return plainRunEnd(value, wide);
+  }
+  style = quote == '"' ? ScalarStyle::DoubleQuoted : ScalarStyle::SingleQuoted;
+  const std::uint8_t stops =
+      chars::lineEnd | chars::continuation | (quote == '"' ? chars::doubleQuoted : chars::singleQuote);
+  for (std::uint64_t i = value + 1;; ++i) {
+    while (i < size_ && !(chars::classOf(text[i]) & stops)) ++i;
+    if (i >= size_) return failed;
+    const unsigned char c = text[i];
+    if (chars::classOf(c) & chars::continuation) {
+      ++wide;
+    } else if (c == quote) {
+      // A quote doubled is an escaped one, which needs a copy.
+      return quote == '\'' && i + 1 < size_ && text[i + 1] == '\'' ? failed : i + 1;
+    } else if (c == '\\' || c < 0x80 || isBreakZ(i - mark_.offset)) {
+      return failed;  // an escape, or a line break
+    }
+  }
+}
+
+bool Scanner::readLineEntry(const Mark& key, std::int64_t indent, LineEntry& line) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   const std::uint64_t size = size_;
-  const std::size_t keyAhead = key.offset - mark_.offset;
-  if (!startsPlainInBlock(keyAhead) || (key.column == 0 && atDocumentIndicator(keyAhead))) return false;
+  // A key that starts with an ordinary byte needs no further look.
+  if (key.offset >= size) return false;
+  const unsigned char first = text[key.offset];
+  if ((chars::classOf(first) & chars::plainStartStops) || first == '.') {
+    const std::size_t ahead = key.offset - mark_.offset;
+    if (!startsPlainInBlock(ahead) || (key.column == 0 && atDocumentIndicator(ahead))) return false;
+  }
   // Up to the value's end the marks stay on the key's line, where `wide`
   // counts the bytes that are no characters of their own.
   std::uint32_t wide = 0;
-  auto runEnd = [&](std::uint64_t i) {
-    for (;; ++i) {
-      while (i < size && !(chars::classOf(text[i]) & (chars::plainBlockStops | chars::continuation))) ++i;
-      if (i + 1 >= size || text[i] == ' ' || text[i] == '\n' || (text[i] == ':' && text[i + 1] == ' ') ||
-          !plainGoesOn(i, wide))
-        return i;
-    }
-  };
-  const std::uint64_t keyEnd = runEnd(key.offset);
+  const std::uint64_t keyEnd = plainRunEnd(key.offset, wide);
   const std::uint32_t keyWide = wide;
   if (keyEnd + 1 >= size || text[keyEnd] != ':' || text[keyEnd + 1] != ' ' ||
       keyEnd - key.offset - keyWide > maxSimpleKeyLength)
@@ -42,17 +108,20 @@ bool Scanner::readPlainLine(const Mark& key, std::int64_t indent, PlainLine& lin
   // After a simple key's ':' no key may start, and tabs are blanks.
   std::uint64_t value = keyEnd + 2;
   while (value < size && (text[value] == ' ' || text[value] == '\t')) ++value;
-  if (value >= size || ((chars::classOf(text[value]) & chars::plainStartStops) &&
-                        !startsPlainInBlock(value - mark_.offset)))
+  if (value >= size || ((chars::classOf(text[value]) & chars::plainStartStops) && text[value] != '\'' &&
+                        text[value] != '"' && !startsPlainInBlock(value - mark_.offset)))
     return false;
-  const std::uint64_t valueEnd = runEnd(value);
+  const std::uint64_t valueEnd = lineValueEnd(value, wide, line.style);
+  if (valueEnd == failed) return false;
 
   // The value ends before a comment, at the end, or at a line break after
   // which the next content is indented no deeper than the key.
   std::uint64_t i = valueEnd;
-  while (i < size && (text[i] == ' ' || text[i] == '\t')) ++i;
   std::uint32_t breaks = 0;
   std::uint64_t lineStart = 0;
+  if (i >= size || text[i] != '\n') {
+    while (i < size && (text[i] == ' ' || text[i] == '\t')) ++i;
+  }
   for (;;) {
     if (i < size && text[i] == '\n') {
       ++i;
@@ -63,7 +132,7 @@ bool Scanner::readPlainLine(const Mark& key, std::int64_t indent, PlainLine& lin
     }
     ++breaks;
     lineStart = i;
-    while (i < size && text[i] == ' ') ++i;
+    i = pastSpaces(text, i, size);
   }
   const auto valueColumn = key.column + static_cast<std::uint32_t>(valueEnd - key.offset) - wide;
   // From the value's end on every byte is ASCII.
@@ -82,11 +151,13 @@ bool Scanner::readPlainLine(const Mark& key, std::int64_t indent, PlainLine& lin
   line.valueEnd = on(valueEnd, wide);
   line.next = {static_cast<std::uint32_t>(i), line.valueEnd.index + passed, key.line + breaks, column};
   line.broke = breaks != 0;
-  line.text = text_;
+  const std::uint64_t quotes = line.style == ScalarStyle::Plain ? 0 : 1;
+  line.keyText = {text_ + key.offset, static_cast<std::size_t>(keyEnd - key.offset)};
+  line.valueText = {text_ + value + quotes, static_cast<std::size_t>(valueEnd - value - 2 * quotes)};
   return true;
 }
 
-void Scanner::passPlainLine(const PlainLine& line, bool opens) {
+void Scanner::passLineEntry(const LineEntry& line, bool opens) {
   if (opens) pushIndent(line.key.column);  // fits, as the callers check
   // The key's simple key as its ':' left it; the value could start none.
   simpleKeys_.back() = {false, !opens, true, false, nextTokenNumber(), line.key};
@@ -100,49 +171,51 @@ bool Scanner::atPlainBlockState() const {
          !byteOrderMarkFirst_ && !(last.possible && last.required);
 }
 
-bool Scanner::fetchPlainLine() {
+bool Scanner::fetchLineEntry() {
   const bool opens = opensIndent(mark_.column);
-  PlainLine line;
+  LineEntry line;
   if (!atPlainBlockState() || (opens && !indentFits()) ||
-      !readPlainLine(mark_, opens ? mark_.column : indent_, line))
+      !readLineEntry(mark_, opens ? mark_.column : indent_, line))
     return false;
-  passPlainLine(line, opens);
+  passLineEntry(line, opens);
   Token* token = room(opens ? 5 : 4);
   if (opens) make(*token++, TokenType::BlockMappingStart, line.key, line.key);
   make(*token++, TokenType::Key, line.key, line.key);
-  make(*token++, TokenType::Scalar, line.key, line.keyEnd).value = line.keyText();
+  make(*token++, TokenType::Scalar, line.key, line.keyEnd).value = line.keyText;
   make(*token++, TokenType::Value, line.keyEnd, asciiAt(line.keyEnd, line.keyEnd.offset + 1));
-  make(*token, TokenType::Scalar, line.value, line.valueEnd).value = line.valueText();
+  Token& value = make(*token, TokenType::Scalar, line.value, line.valueEnd);
+  value.value = line.valueText;
+  value.style = line.style;
   return true;
 }
 
-bool Scanner::scanSimpleEntry(PlainLine& line) {
+bool Scanner::scanSimpleEntry(LineEntry& line) {
   if (head_ != tokens_.size() || !atPlainBlockState() || static_cast<std::int64_t>(mark_.column) != indent_ ||
-      !readPlainLine(mark_, indent_, line))
+      !readLineEntry(mark_, indent_, line))
     return false;
-  passPlainLine(line, false);
+  passLineEntry(line, false);
   return true;
 }
 
-bool Scanner::readItemLine(const Mark& afterDash, std::int64_t indent, PlainLine& line) const {
+bool Scanner::readItemLine(const Mark& afterDash, std::int64_t indent, LineEntry& line) const {
   std::uint64_t i = afterDash.offset;
   while (i < size_ && text_[i] == ' ') ++i;
   const Mark key = asciiAt(afterDash, static_cast<std::uint32_t>(i));
   return i != afterDash.offset && static_cast<std::int64_t>(key.column) > indent &&
-         readPlainLine(key, key.column, line);
+         readLineEntry(key, key.column, line);
 }
 
-bool Scanner::scanSimpleItem(PlainLine& line) {
+bool Scanner::scanSimpleItem(LineEntry& line) {
   // The "-" is the head, peeked and alone in the queue.
   if (!tokenAvailable_ || head_ + 1 != tokens_.size() || tokens_[head_].type != TokenType::BlockEntry ||
       !atPlainBlockState() || !indentFits() || !readItemLine(mark_, indent_, line))
     return false;
   skip();
-  passPlainLine(line, true);
+  passLineEntry(line, true);
   return true;
 }
 
-bool Scanner::scanNextItem(PlainLine& line) {
+bool Scanner::scanNextItem(LineEntry& line) {
   // A "- " that ends the mapping at hand, one level in (each level is
   // indented deeper than the one it stands in), and continues the sequence
   // it stands in: BLOCK-END, BLOCK-ENTRY, then the item's line.
@@ -153,7 +226,7 @@ bool Scanner::scanNextItem(PlainLine& line) {
   line.mappingEnd = mark_;
   indent_ = indents_.back();
   indents_.pop_back();
-  passPlainLine(line, true);
+  passLineEntry(line, true);
   return true;
 }
 

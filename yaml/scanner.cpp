@@ -524,7 +524,7 @@ bool Scanner::fetchFlowScalar(bool single) {
 }
 
 bool Scanner::fetchPlainScalar() {
-  if (flowLevel_ == 0 && fetchPlainLine()) return true;
+  if (flowLevel_ == 0 && fetchLineEntry()) return true;
   return fetchContent(true, [&](Token& token) { return scanPlainScalar(token); });
 }
 

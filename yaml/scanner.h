@@ -27,17 +27,15 @@ inline Mark asciiAt(const Mark& mark, std::uint32_t offset) {
   return {offset, mark.index + bytes, mark.line, mark.column + bytes};
 }
 
-// A block mapping's line "key: value", both plain, read in one step: the
-// two scalars, and where the scan goes on.
-struct PlainLine {
+// A block mapping's entry on one line, "key: value", read in one step: a
+// plain key, a plain or quoted value, and where the scan goes on.
+struct LineEntry {
   Mark key, keyEnd, value, valueEnd;
-  Mark next;         // the next line's content, or a comment after the value
-  bool broke;        // the value ended at a line break
-  Mark mappingEnd;   // scanNextItem: where the mapping before the line ends
-  const char* text;
-
-  std::string_view keyText() const { return {text + key.offset, keyEnd.offset - key.offset}; }
-  std::string_view valueText() const { return {text + value.offset, valueEnd.offset - value.offset}; }
+  Mark next;        // the next line's content, or a comment after the value
+  bool broke;       // the value ended at a line break
+  ScalarStyle style;
+  std::string_view keyText, valueText;
+  Mark mappingEnd;  // scanNextItem: where the mapping before the line ends
 };
 
 // Where and why a scan or parse stopped.
@@ -67,13 +65,13 @@ class Scanner {
   // Reads a whole "key: value" line of the block mapping at hand, where that
   // is all it can be (scan_line.cpp); false, with nothing read, anywhere
   // else. What it reads leaves the scanner as the line's tokens would.
-  bool scanSimpleEntry(PlainLine& line);
+  bool scanSimpleEntry(LineEntry& line);
   // The same for "key: value" after the "-" at the head, which opens the
   // item's mapping; the "-" is skipped.
-  bool scanSimpleItem(PlainLine& line);
+  bool scanSimpleItem(LineEntry& line);
   // The same for a "- key: value" line that ends the block mapping at hand,
   // an item of a block sequence one level out.
-  bool scanNextItem(PlainLine& line);
+  bool scanNextItem(LineEntry& line);
 
  private:
   struct SimpleKey {
@@ -229,21 +227,26 @@ class Scanner {
   bool fetchBlockScalar(bool literal);
   bool fetchFlowScalar(bool single);
   bool fetchPlainScalar();
-  // The rest of a block mapping's line "key: value", both plain, in one step
-  // where that is all it can be (scan_line.cpp); false, with nothing read,
+  // The tokens of a block mapping's entry on one line, in one step where
+  // that is all it can be (scan_line.cpp); false, with nothing read,
   // anywhere else.
-  bool fetchPlainLine();
+  bool fetchLineEntry();
   // Where the scanner stands at a token's start in block context, with
   // nothing watched and no key that must still be found.
   bool atPlainBlockState() const;
   // Reads the line from the key at `key`, in the mapping indented by
   // `indent` once the key is read, changing nothing.
-  bool readPlainLine(const Mark& key, std::int64_t indent, PlainLine& line) const;
+  bool readLineEntry(const Mark& key, std::int64_t indent, LineEntry& line) const;
   // Moves past a line read, as past its tokens; `opens`: its key opens the mapping.
-  void passPlainLine(const PlainLine& line, bool opens);
+  void passLineEntry(const LineEntry& line, bool opens);
   // The rest of an item's line from just past its "-" at `afterDash`, in
   // the sequence indented by `indent`.
-  bool readItemLine(const Mark& afterDash, std::int64_t indent, PlainLine& line) const;
+  bool readItemLine(const Mark& afterDash, std::int64_t indent, LineEntry& line) const;
+  // Past a plain scalar's characters on its line in block context, from
+  // `i`: up to a blank, a line break, the end, or a ':' before a blank.
+  std::uint64_t plainRunEnd(std::uint64_t i, std::uint32_t& wide) const;
+  static constexpr std::uint64_t failed = UINT64_MAX;
+  std::uint64_t lineValueEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const;
   // Whether a plain scalar in block context goes on past the byte at `i`,
   // where a run of ordinary bytes stopped; a byte inside a character adds to `wide`.
   bool plainGoesOn(std::uint64_t i, std::uint32_t& wide) const;
@@ -258,14 +261,9 @@ class Scanner {
     const auto three = [&](char c) { return check(c, ahead) && check(c, ahead + 1) && check(c, ahead + 2); };
     return (three('-') || three('.')) && isBlankZ(ahead + 3);
   }
-  // Whether a plain scalar starts here in block context.
-  bool startsPlainInBlock(std::size_t ahead) const {
-    const unsigned char c = at(ahead);
-    const std::uint8_t kind = chars::classOf(c);
-    if (!(kind & chars::plainStartStops)) return true;
-    return ((kind & chars::lineEnd) && !isBreakZ(ahead)) ||
-           ((c == '-' || c == '?' || c == ':') && !isBlankZ(ahead + 1));
-  }
+  // Whether a plain scalar starts here in block context, for a byte that
+  // is no ordinary one (scan_line.cpp).
+  bool startsPlainInBlock(std::size_t ahead) const;
 
   // Scanners of the tokens that have content (scan_tag.cpp, scan_scalar.cpp).
   bool scanDirective(Token& token);

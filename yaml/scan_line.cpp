@@ -88,7 +88,7 @@ std::uint64_t Scanner::lineValueEnd(std::uint64_t value, std::uint32_t& wide, Sc
 }
 
 bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry& line) const {
-  const Mark key = keyMark;  // a copy: `line` may hold it
+  const Mark key = keyMark;  // a copy, which the writes to `line` below cannot change
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   const std::uint64_t size = size_;
   // A key that starts with an ordinary byte needs no further look.

@@ -63,6 +63,11 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "- - a: 1\n  - a: 2\n- a: 3\n", "- a: 1\n  b:\n    - c: 2\n      d: 3\n    - c: 4\n- a: 5\n",
       "- a: 1\n  b: 2\n - a: 3\n", "- &x a: 1\n- a: 2\n", "- !t a: 1\n- a: 2\n", "- ? a\n  : 1\n",
       "- a: 1\r\n  b: 2\r\n- a: 3\r\n",
+      // Items that open sequences, "- - ...", and what they hold.
+      "- - a\n", "- - - a: 1\n", "-  -   a\n", "- -\ta\n", "- - \n", "- -\n", "- --\n", "- -- a\n",
+      "- - - a\n  - b\n- c\n", "a:\n- - b\n- c\n", "a:\n  - - b\n  - - c\n", "- - &x a\n- *x\n", "- - !t a\n",
+      "- - [a]\n", "- - # c\n", "- - a\n    - b\n", "- - a\n   - b\n", "- - 'q'\n", "- - |\n  x\n", "-\t- a\n",
+      "- - a\r\n- - b\r\n", "- - a: 1\n    b: 2\n  - c\n",
       // Flow context, a key that must still be found, and an inner byte-order mark.
       "[a: 1]\n", "{a: 1,\nb: 2}\n", "a: 1\n'b\n  c': 2\n", "a: 1\nb: \xEF\xBB\xBF" "c\n", "a: {}\nb: 1\n",
   };

@@ -450,6 +450,15 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
     if (!(token = peek())) return false;
   }
   if (token->type == TokenType::BlockEntry) {
+    // An item "- - ...": the sequence it opens, whose first entry is the
+    // head now, in this same state.
+    if (Mark dash; scanner_.scanNestedEntry(dash)) {
+      states_.push_back(State::BlockSequenceEntry);
+      marks_.push_back(dash);
+      state_ = State::BlockSequenceEntry;
+      parser_detail::simpleEvent(event, EventType::SequenceStart, dash, dash);
+      return true;
+    }
     // An item "- key: value": its mapping opens, with that first entry, and
     // goes on as any block mapping.
     if (scanner_.scanSimpleItem(line_)) {

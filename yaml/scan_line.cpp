@@ -231,4 +231,21 @@ bool Scanner::scanNextItem(LineEntry& line) {
   return true;
 }
 
+bool Scanner::scanNestedEntry(Mark& dash) {
+  if (!tokenAvailable_ || head_ + 1 != tokens_.size() || tokens_[head_].type != TokenType::BlockEntry ||
+      !atPlainBlockState() || !indentFits())
+    return false;
+  std::uint64_t i = mark_.offset;
+  while (i < size_ && text_[i] == ' ') ++i;
+  if (i == mark_.offset || i + 1 >= size_ || text_[i] != '-' || text_[i + 1] != ' ') return false;
+  // Deeper than the head's "-", so it opens a sequence; the key the head
+  // removed leaves none to remove.
+  dash = asciiAt(mark_, static_cast<std::uint32_t>(i));
+  pushIndent(dash.column);  // fits, as checked
+  Token& head = tokens_[head_];
+  head.start = dash;
+  head.end = mark_ = asciiAt(dash, dash.offset + 1);
+  return true;
+}
+
 }  // namespace yaml

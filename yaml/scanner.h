@@ -72,6 +72,11 @@ class Scanner {
   // The same for a "- key: value" line that ends the block mapping at hand,
   // an item of a block sequence one level out.
   bool scanNextItem(LineEntry& line);
+  // A "- " after the "-" at the head, alone in the queue, which opens a
+  // sequence as the item: the head then stands for the inner "-", as after
+  // that sequence's start, whose mark goes to `dash`. False, with nothing
+  // read, anywhere else.
+  bool scanNestedEntry(Mark& dash);
 
  private:
   struct SimpleKey {

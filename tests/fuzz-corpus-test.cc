@@ -87,6 +87,10 @@ TEST(ReaderDiff, PartsOnlyWhereAClassApplies) {
       {"a: [x, !<t>, y]", "flowIndicatorInTag", 7},
       {"k: !!,b c", "flowIndicatorInTag", 3},
       {"a: [&x !t] y", "flowIndicatorInTag", 4},
+      // Inside a collection that is a key, from its bracket; inside one that is not, from the tag.
+      {"?\n[?!,0 ]:", "flowIndicatorInTag", 2},
+      {"[[x, !t,y]]: b", "flowIndicatorInTag", 0},
+      {"- [x, !t,y]\n", "flowIndicatorInTag", 6},
       {"a: \"b\\/c\"", "slashOrQuoteEscape", 3},
       {"- x\n- \"it\\'s\"", "slashOrQuoteEscape", 6},
       {"a: b\n\xEF\xBB\xBF" "c: d", "innerByteOrderMark", 5},

@@ -192,22 +192,17 @@ inline std::optional<Place> colonBeforeFlowIndicator(const Tokens& scan) {
   return std::nullopt;
 }
 
-// The outermost flow collection around the token at `k` that is a simple
-// key, or libyaml failed while it scanned on for a key that may be one; `k`
-// itself when there is none.
-inline std::size_t outermostKeyCollection(const Tokens& scan, std::size_t k) {
-  const std::vector<Token>& tokens = scan.tokens;
+// The outermost flow collection around the token at `k`, or `k` itself
+// outside any.
+inline std::size_t outermostCollection(const std::vector<Token>& tokens, std::size_t k) {
   std::size_t outermost = k, depth = 0;
   for (std::size_t i = k; i-- > 0;) {
     if (closesFlow(tokens[i].type)) ++depth;
     if (!opensFlow(tokens[i].type)) continue;
-    if (depth > 0) {
+    if (depth == 0)
+      outermost = i;
+    else
       --depth;
-      continue;
-    }
-    const Token* before = i > 0 ? &tokens[i - 1] : nullptr;
-    const bool foundKey = before && before->type == YAML_KEY_TOKEN && before->end.index == before->start.index;
-    if (foundKey || i >= scan.handedOut) outermost = i;
   }
   return outermost;
 }
@@ -216,14 +211,15 @@ inline std::size_t outermostKeyCollection(const Tokens& scan, std::size_t k) {
 // libyaml ends a shorthand there, and lets any tag end at "," in flow
 // context. "[!t,a]" is ["", "a"] tagged !t to libyaml; "!a,b c" is a scalar
 // tagged !a,b to us and a missing blank to libyaml; libyaml finds no
-// suffix in "!!,a". Inside a flow collection that is a simple key, the two
-// readings of what the collection holds part already at its bracket: when
-// our reader lets go of the key depends on it ("?" LF "[?!,0 ]:").
+// suffix in "!!,a". Inside a flow collection the two readings of the tag
+// are two readings of what the collection holds and where it ends, and with
+// them of whether it is a simple key, which shows before its bracket: they
+// part from the outermost collection ("?" LF "[?!,0 ]:", "!" LF "[!,] }:").
 inline std::optional<Place> flowIndicatorInTag(const Tokens& scan, const Characters& text) {
   for (std::size_t k = 0; k < scan.tokens.size(); ++k) {
     const Token& token = scan.tokens[k];
     if (token.type == YAML_TAG_TOKEN && text.from(token.end.index).starts_with(','))
-      return nodeStart(scan.tokens, outermostKeyCollection(scan, k));
+      return nodeStart(scan.tokens, outermostCollection(scan.tokens, k));
   }
   const bool inTag = scan.context == "while scanning a tag" || scan.context == "while parsing a tag";
   const bool tagEnds = scan.problem == "did not find expected whitespace or line break" ||

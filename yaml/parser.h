@@ -109,10 +109,10 @@ class Parser : public ParserCore {
   bool blockSequenceEntry(Event& event, bool first);
   bool indentlessSequenceEntry(Event& event);
   bool blockMappingKey(Event& event, bool first);
-  // The events of an item's line "key: value" read at once: its mapping's
-  // start and the line's two scalars.
+  // The events of an item's line "key: value" read in one step: its
+  // mapping's start and the line's two scalars.
   bool itemLine(const LineEntry& line);
-  // The two plain scalars of a line read at once.
+  // The two scalars of a line read in one step: the plain key, the value.
   bool entryLine(const LineEntry& line);
   bool blockMappingValue(Event& event);
   bool flowSequenceEntry(Event& event, bool first);

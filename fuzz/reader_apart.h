@@ -168,9 +168,33 @@ inline bool closesFlow(yaml_token_type_t type) {
   return type == YAML_FLOW_SEQUENCE_END_TOKEN || type == YAML_FLOW_MAPPING_END_TOKEN;
 }
 
+// Where the outermost flow collection around the token at `k` starts, or
+// the token itself outside any. Where a class changes what a collection
+// holds, it changes where the collection ends, and so whether it is a simple
+// key, which shows before its bracket: such a class parts from there, with
+// the properties before it and what libyaml inserted before it for a key.
+inline Place outermostCollectionStart(const std::vector<Token>& tokens, std::size_t k) {
+  std::size_t outermost = k, depth = 0;
+  for (std::size_t i = k; i-- > 0;) {
+    if (closesFlow(tokens[i].type)) ++depth;
+    if (!opensFlow(tokens[i].type)) continue;
+    if (depth == 0)
+      outermost = i;
+    else
+      --depth;
+  }
+  const auto inserted = [](const Token& token) {
+    return (token.type == YAML_KEY_TOKEN || token.type == YAML_BLOCK_MAPPING_START_TOKEN) &&
+           token.end.index == token.start.index;
+  };
+  while (outermost > 0 && (isProperty(tokens[outermost - 1]) || inserted(tokens[outermost - 1]))) --outermost;
+  return tokens[outermost].start;
+}
+
 // A plain scalar in flow context holding "?": ours ends at the "?", which
 // starts a key there, and libyaml's goes on. "[a?b]" is ["a?b"] to libyaml
-// and a missing "," to us.
+// and a missing "," to us; "{k?#}: x" is a key to libyaml and, with its
+// comment, an open mapping to us.
 inline std::optional<Place> questionMarkInFlow(const Tokens& scan) {
   std::size_t depth = 0;
   for (std::size_t k = 0; k < scan.tokens.size(); ++k) {
@@ -179,7 +203,7 @@ inline std::optional<Place> questionMarkInFlow(const Tokens& scan) {
     if (closesFlow(token.type) && depth > 0) --depth;
     if (depth > 0 && token.type == YAML_SCALAR_TOKEN && token.style == YAML_PLAIN_SCALAR_STYLE &&
         token.value.find('?') != std::string::npos)
-      return nodeStart(scan.tokens, k);
+      return outermostCollectionStart(scan.tokens, k);
   }
   return std::nullopt;
 }
@@ -192,34 +216,17 @@ inline std::optional<Place> colonBeforeFlowIndicator(const Tokens& scan) {
   return std::nullopt;
 }
 
-// The outermost flow collection around the token at `k`, or `k` itself
-// outside any.
-inline std::size_t outermostCollection(const std::vector<Token>& tokens, std::size_t k) {
-  std::size_t outermost = k, depth = 0;
-  for (std::size_t i = k; i-- > 0;) {
-    if (closesFlow(tokens[i].type)) ++depth;
-    if (!opensFlow(tokens[i].type)) continue;
-    if (depth == 0)
-      outermost = i;
-    else
-      --depth;
-  }
-  return outermost;
-}
-
 // Our tag shorthands may hold "," "[" "]", and no tag of ours ends at ",":
 // libyaml ends a shorthand there, and lets any tag end at "," in flow
 // context. "[!t,a]" is ["", "a"] tagged !t to libyaml; "!a,b c" is a scalar
 // tagged !a,b to us and a missing blank to libyaml; libyaml finds no
-// suffix in "!!,a". Inside a flow collection the two readings of the tag
-// are two readings of what the collection holds and where it ends, and with
-// them of whether it is a simple key, which shows before its bracket: they
-// part from the outermost collection ("?" LF "[?!,0 ]:", "!" LF "[!,] }:").
+// suffix in "!!,a". Inside a flow collection they part from the outermost
+// one ("?" LF "[?!,0 ]:", "!" LF "[!,] }:").
 inline std::optional<Place> flowIndicatorInTag(const Tokens& scan, const Characters& text) {
   for (std::size_t k = 0; k < scan.tokens.size(); ++k) {
     const Token& token = scan.tokens[k];
     if (token.type == YAML_TAG_TOKEN && text.from(token.end.index).starts_with(','))
-      return nodeStart(scan.tokens, outermostCollection(scan.tokens, k));
+      return outermostCollectionStart(scan.tokens, k);
   }
   const bool inTag = scan.context == "while scanning a tag" || scan.context == "while parsing a tag";
   const bool tagEnds = scan.problem == "did not find expected whitespace or line break" ||

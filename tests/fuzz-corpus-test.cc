@@ -78,8 +78,9 @@ TEST(ReaderDiff, PartsOnlyWhereAClassApplies) {
   };
   const std::string nearWindow = "a: " + std::string(506, 'x') + "\xEF\xBB\xBF";
   const Case classes[] = {
-      {"[a?b]", "questionMarkInFlow", 1},
-      {"- x\n- [y, &a !t b ?c]", "questionMarkInFlow", 10},
+      {"[a?b]", "questionMarkInFlow", 0},
+      {"- x\n- [y, &a !t b ?c]", "questionMarkInFlow", 6},
+      {"&d\n{k?#}:", "questionMarkInFlow", 0},
       {"[a:, b]", "colonBeforeFlowIndicator", 1},
       {"{x: 1, &a y:}", "colonBeforeFlowIndicator", 7},
       {"!a,b c", "flowIndicatorInTag", 0},

@@ -41,13 +41,6 @@ inline std::uint64_t Scanner::plainRunEnd(std::uint64_t i, std::uint32_t& wide) 
   }
 }
 
-bool Scanner::startsPlainInBlock(std::size_t ahead) const {
-  const unsigned char c = at(ahead);
-  const std::uint8_t kind = chars::classOf(c);
-  return !(kind & chars::plainStartStops) || ((kind & chars::lineEnd) && !isBreakZ(ahead)) ||
-         ((c == '-' || c == '?' || c == ':') && !isBlankZ(ahead + 1));
-}
-
 bool Scanner::plainGoesOn(std::uint64_t i, std::uint32_t& wide) const {
   const unsigned char c = static_cast<unsigned char>(text_[i]);
   if (chars::classOf(c) & chars::continuation) {
@@ -96,7 +89,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   const unsigned char first = text[key.offset];
   if ((chars::classOf(first) & chars::plainStartStops) || first == '.') {
     const std::size_t ahead = key.offset - mark_.offset;
-    if (!startsPlainInBlock(ahead) || (key.column == 0 && atDocumentIndicator(ahead))) return false;
+    if (!startsPlain(ahead) || (key.column == 0 && atDocumentIndicator(ahead))) return false;
   }
   // Up to the value's end the marks stay on the key's line, where `wide`
   // counts the bytes that are no characters of their own.
@@ -110,7 +103,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   std::uint64_t value = keyEnd + 2;
   while (value < size && (text[value] == ' ' || text[value] == '\t')) ++value;
   if (value >= size || ((chars::classOf(text[value]) & chars::plainStartStops) && text[value] != '\'' &&
-                        text[value] != '"' && !startsPlainInBlock(value - mark_.offset)))
+                        text[value] != '"' && !startsPlain(value - mark_.offset)))
     return false;
   const std::uint64_t valueEnd = lineValueEnd(value, wide, line.style);
   if (valueEnd == failed) return false;
@@ -151,7 +144,6 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   line.value = on(value, keyWide);
   line.valueEnd = on(valueEnd, wide);
   line.next = {static_cast<std::uint32_t>(i), line.valueEnd.index + passed, key.line + breaks, column};
-  line.broke = breaks != 0;
   const std::uint64_t quotes = line.style == ScalarStyle::Plain ? 0 : 1;
   line.keyText = {text_ + key.offset, static_cast<std::size_t>(keyEnd - key.offset)};
   line.valueText = {text_ + value + quotes, static_cast<std::size_t>(valueEnd - value - 2 * quotes)};
@@ -163,7 +155,7 @@ void Scanner::passLineEntry(const LineEntry& line, bool opens) {
   // The key's simple key as its ':' left it; the value could start none.
   simpleKeys_.back() = {false, !opens, true, false, nextTokenNumber(), line.key};
   mark_ = line.next;
-  simpleKeyAllowed_ = line.broke;
+  simpleKeyAllowed_ = line.broke();
 }
 
 bool Scanner::atPlainBlockState() const {
@@ -206,11 +198,13 @@ bool Scanner::readItemLine(const Mark& afterDash, std::int64_t indent, LineEntry
          readLineEntry(key, key.column, line);
 }
 
+bool Scanner::atLoneBlockEntry() const {
+  return tokenAvailable_ && head_ + 1 == tokens_.size() && tokens_[head_].type == TokenType::BlockEntry &&
+         atPlainBlockState() && indentFits();
+}
+
 bool Scanner::scanSimpleItem(LineEntry& line) {
-  // The "-" is the head, peeked and alone in the queue.
-  if (!tokenAvailable_ || head_ + 1 != tokens_.size() || tokens_[head_].type != TokenType::BlockEntry ||
-      !atPlainBlockState() || !indentFits() || !readItemLine(mark_, indent_, line))
-    return false;
+  if (!atLoneBlockEntry() || !readItemLine(mark_, indent_, line)) return false;
   skip();
   passLineEntry(line, true);
   return true;
@@ -232,9 +226,7 @@ bool Scanner::scanNextItem(LineEntry& line) {
 }
 
 bool Scanner::scanNestedEntry(Mark& dash) {
-  if (!tokenAvailable_ || head_ + 1 != tokens_.size() || tokens_[head_].type != TokenType::BlockEntry ||
-      !atPlainBlockState() || !indentFits())
-    return false;
+  if (!atLoneBlockEntry()) return false;
   std::uint64_t i = mark_.offset;
   while (i < size_ && text_[i] == ' ') ++i;
   if (i == mark_.offset || i + 1 >= size_ || text_[i] != '-' || text_[i + 1] != ' ') return false;

@@ -245,13 +245,16 @@ bool Scanner::fetchToken() {
     default:
       break;
   }
-  // A plain scalar starts with anything but an indicator, or with "-", "?"
-  // or ":" before a non-blank ("-" in flow context too).
-  const bool indicator = (kind & chars::indicator) || isBlankZ();
-  if (!indicator || (c == '-' && !isBlank(1)) ||
-      (flowLevel_ == 0 && (c == '?' || c == ':') && !isBlankZ(1)))
-    return fetchPlainScalar();
+  if (startsPlain(0)) return fetchPlainScalar();
   return fail("found character that cannot start any token", mark_);
+}
+
+bool Scanner::startsPlain(std::size_t ahead) const {
+  const unsigned char c = at(ahead);
+  const std::uint8_t kind = chars::classOf(c);
+  if (!(kind & chars::plainStartStops)) return true;
+  const bool indicator = (kind & chars::indicator) || isBlankZ(ahead);
+  return !indicator || ((c == '-' || (flowLevel_ == 0 && (c == '?' || c == ':'))) && !isBlankZ(ahead + 1));
 }
 
 // The rest of a line after a directive or a block scalar's header: blanks, a
@@ -505,7 +508,6 @@ bool Scanner::fetchContent(bool startsKey, Scan scan) {
   simpleKeyAllowed_ = !startsKey;
   return scanInPlace(scan);
 }
-
 
 bool Scanner::fetchAnchor(TokenType type) {
   return fetchContent(true, [&](Token& token) { return scanAnchor(type, token); });

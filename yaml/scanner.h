@@ -32,10 +32,12 @@ inline Mark asciiAt(const Mark& mark, std::uint32_t offset) {
 struct LineEntry {
   Mark key, keyEnd, value, valueEnd;
   Mark next;        // the next line's content, or a comment after the value
-  bool broke;       // the value ended at a line break
   ScalarStyle style;
   std::string_view keyText, valueText;
   Mark mappingEnd;  // scanNextItem: where the mapping before the line ends
+
+  // Whether the value ended at a line break.
+  bool broke() const { return next.line != key.line; }
 };
 
 // Where and why a scan or parse stopped.
@@ -239,6 +241,9 @@ class Scanner {
   // Where the scanner stands at a token's start in block context, with
   // nothing watched and no key that must still be found.
   bool atPlainBlockState() const;
+  // Whether the "-" at the head was peeked and stands alone in the queue,
+  // where a line may be read and a level still open.
+  bool atLoneBlockEntry() const;
   // Reads the line from the key at `key`, in the mapping indented by
   // `indent` once the key is read, changing nothing.
   bool readLineEntry(const Mark& key, std::int64_t indent, LineEntry& line) const;
@@ -266,9 +271,9 @@ class Scanner {
     const auto three = [&](char c) { return check(c, ahead) && check(c, ahead + 1) && check(c, ahead + 2); };
     return (three('-') || three('.')) && isBlankZ(ahead + 3);
   }
-  // Whether a plain scalar starts here in block context, for a byte that
-  // is no ordinary one (scan_line.cpp).
-  bool startsPlainInBlock(std::size_t ahead) const;
+  // Whether a plain scalar starts here: with anything but an indicator, or
+  // with "-", "?" or ":" before a non-blank ("-" only, in flow context).
+  bool startsPlain(std::size_t ahead) const;
 
   // Scanners of the tokens that have content (scan_tag.cpp, scan_scalar.cpp).
   bool scanDirective(Token& token);

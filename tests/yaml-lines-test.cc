@@ -68,6 +68,29 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "- - - a\n  - b\n- c\n", "a:\n- - b\n- c\n", "a:\n  - - b\n  - - c\n", "- - &x a\n- *x\n", "- - !t a\n",
       "- - [a]\n", "- - # c\n", "- - a\n    - b\n", "- - a\n   - b\n", "- - 'q'\n", "- - |\n  x\n", "-\t- a\n",
       "- - a\r\n- - b\r\n", "- - a: 1\n    b: 2\n  - c\n",
+      // Flow mappings on their line: the end, blanks, what follows the "}".
+      "- {name: P1, x: 1, y: 2}\n- {name: P2, x: -3, y: 4}\n", "{a: b}\n", "{a: b}", "{a: b}: c\n",
+      "{a: b} : c\n", "{a: b}:c\n", "{a: b} # c\n", "{a: b}x\n", "{a: b}, c\n", "{a: b}{c: d}\n",
+      "a: 1\n{b: c}: d\n", "a: 1\n{b: c}\n", "&x {a: b}: c\n", "!t {a: b}\n", "&x {a: b}\n",
+      "p: {a: b}\nq: {c: d}\n", "p:\n  - {a: 1}\n  - {a: 2}\nq: 3\n", "--- {a: b}\n", "{a: b}\n--- {c: d}\n",
+      "- [] {a: b}\n", "[{a: b}]\n", "[a, {b: c}]\n", "{a: b}\r\n- c\n", "- {a: b}\r\n- {c: d}\r\n",
+      "{ a : b , c : d }\n", "{a:\tb}\n", "{\ta: b\t}\n", "{a: b c, d e: f}\n", "{a b : c}\n",
+      // Their scalars: what ends a plain one in flow, quotes, and what needs a copy.
+      "{a:b: c}\n", "{a: b:c}\n", "{a: b: c}\n", "{a?b: c}\n", "{a: b?c}\n", "{a: b#c}\n", "{a: b #c}\n",
+      "{a: -1, -b: c}\n", "{a: - b}\n", "{-: a}\n", "{a: :b}\n", "{a: ?b}\n", "{?a: b}\n", "{a: b:}\n",
+      "{'a': \"b\", \"c\":d}\n", "{\"a\":1}\n", "{'a''b': c}\n", "{a: \"b\\n\"}\n", "{'a' : 'b' , c: d}\n",
+      "{a: 'b'c}\n", "{a: 'b' c}\n", "{a: 'b\n c'}\n", "{a: [b], c: d}\n", "{a: {b: c}}\n", "{a: &x b}\n",
+      "{a: *x}\n", "{a: }\n", "{a: b,}\n", "{a}\n", "{a, b: c}\n", "{}\n", "{a: b, , c: d}\n", "{a: |}\n",
+      "{a: b,\n c: d}\n", "{a: b\n}\n", "{a: b\r\n}\n", "{a: b\rc}\n", "{a: b", "{a: b,", "{a: ",
+      "{n: Zo\xC3\xAB, x: \xE6\x9D\x8E}\n", "{\xC3\xA9: \xC2\xB0}\n", "{a: b\xC2\x85}\n", "{a: b \xC2\xB0}\n",
+      "{a: 'Zo\xC3\xAB'}\n", "{\xC2\xB0 \xC3\xA9: b}\n", "{a: b\xE2\x80\xA8}\n",
+      // A key's reach: from the "{", or from an older key before it.
+      "{a: " + std::string(1019, 'v') + "}: c\n", "{a: " + std::string(1020, 'v') + "}: c\n",
+      "{a: " + std::string(1021, 'v') + "}: c\n", "{a: " + std::string(1021, 'v') + "}\n",
+      "&x {a: " + std::string(1016, 'v') + "}: c\n", "&x {a: " + std::string(1017, 'v') + "}: c\n",
+      "a: 1\n{b: " + std::string(1019, 'v') + "}: c\n", "a: 1\n{b: " + std::string(1021, 'v') + "}: c\n",
+      "a: 1\n&x {b: " + std::string(1021, 'v') + "}: c\n", "{a: " + wideKey.substr(0, 2038) + "}: c\n",
+      "{a: " + wideKey.substr(0, 2040) + "}: c\n",
       // Flow context, a key that must still be found, and an inner byte-order mark.
       "[a: 1]\n", "{a: 1,\nb: 2}\n", "a: 1\n'b\n  c': 2\n", "a: 1\nb: \xEF\xBB\xBF" "c\n", "a: {}\nb: 1\n",
   };

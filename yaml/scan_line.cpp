@@ -62,6 +62,12 @@ std::uint64_t Scanner::lineValueEnd(std::uint64_t value, std::uint32_t& wide, Sc
     style = ScalarStyle::Plain;
     return plainRunEnd(value, wide);
   }
+  return quotedLineEnd(value, wide, style);
+}
+
+std::uint64_t Scanner::quotedLineEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const {
+  const auto* text = reinterpret_cast<const unsigned char*>(text_);
+  const unsigned char quote = text[value];
   style = quote == '"' ? ScalarStyle::DoubleQuoted : ScalarStyle::SingleQuoted;
   const std::uint8_t stops =
       chars::lineEnd | chars::continuation | (quote == '"' ? chars::doubleQuoted : chars::singleQuote);
@@ -100,8 +106,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
       keyEnd - key.offset - keyWide > maxSimpleKeyLength)
     return false;
   // After a simple key's ':' no key may start, and tabs are blanks.
-  std::uint64_t value = keyEnd + 2;
-  while (value < size && (text[value] == ' ' || text[value] == '\t')) ++value;
+  const std::uint64_t value = pastBlanks(keyEnd + 2);
   if (value >= size || ((chars::classOf(text[value]) & chars::plainStartStops) && text[value] != '\'' &&
                         text[value] != '"' && !startsPlain(value - mark_.offset)))
     return false;
@@ -114,7 +119,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   std::uint32_t breaks = 0;
   std::uint64_t lineStart = 0;
   if (i >= size || text[i] != '\n') {
-    while (i < size && (text[i] == ' ' || text[i] == '\t')) ++i;
+    i = pastBlanks(i);
   }
   for (;;) {
     if (i < size && text[i] == '\n') {

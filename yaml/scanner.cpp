@@ -433,6 +433,8 @@ bool Scanner::fetchFlowCollectionStart(TokenType type) {
   if (!increaseFlowLevel(type == TokenType::FlowMappingStart)) return false;
   simpleKeyAllowed_ = true;
   pushIndicator(type);
+  // A mapping on one line is taken whole where it can be; its end cannot fail then.
+  if (type == TokenType::FlowMappingStart && readFlowLine()) fetchFlowCollectionEnd(TokenType::FlowMappingEnd);
   return true;
 }
 

@@ -144,6 +144,11 @@ class Scanner {
     mark_.column += characters;
     return bytes;
   }
+  // Past the blanks from the byte at `i`.
+  std::uint64_t pastBlanks(std::uint64_t i) const {
+    while (i < size_ && (chars::classOf(static_cast<unsigned char>(text_[i])) & chars::blank)) ++i;
+    return i;
+  }
   // Past spaces, and tabs too when `tabs`.
   bool skipBlanks(bool tabs) {
     if (!quiet()) return skipBlanksWatched(tabs);
@@ -257,9 +262,23 @@ class Scanner {
   std::uint64_t plainRunEnd(std::uint64_t i, std::uint32_t& wide) const;
   static constexpr std::uint64_t failed = UINT64_MAX;
   std::uint64_t lineValueEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const;
+  // A quoted scalar from its quote at `value` to its end on the line, or `failed`.
+  std::uint64_t quotedLineEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const;
   // Whether a plain scalar in block context goes on past the byte at `i`,
   // where a run of ordinary bytes stopped; a byte inside a character adds to `wide`.
   bool plainGoesOn(std::uint64_t i, std::uint32_t& wide) const;
+  // The rest of a flow mapping just opened in block context when it ends on
+  // its line with scalars that need no copy: its tokens up to the "}", where
+  // the scan then stands. False, with nothing read, anywhere else
+  // (scan_flow_line.cpp).
+  bool readFlowLine();
+  // A scalar of a flow collection on its line from `i`: where it ends, and at
+  // `stop` the byte after the blanks that follow it; `failed` where it needs
+  // a copy or goes on past the line.
+  std::uint64_t flowScalarEnd(std::uint64_t i, std::uint32_t& wide, ScalarStyle& style, std::uint64_t& stop) const;
+  std::uint64_t flowPlainEnd(std::uint64_t i, std::uint32_t& wide, std::uint64_t& stop) const;
+  // Whether the byte at `i` ends a plain scalar in flow context.
+  bool endsFlowPlain(std::uint64_t i) const;
   bool skipToNextToken();
   bool skipLineEnd(const Mark& start);
   // A comment up to its line break; false on an encoding problem on the way.

@@ -61,7 +61,7 @@ class Scanner {
   void skip() {
     tokenAvailable_ = false;
     ++parsed_;
-    if (++head_ >= 4 * keptTokens && head_ - keptTokens >= tokens_.size() - head_) dropHandedOut();
+    if (++head_ >= 4 * keptTokens && head_ - keptTokens >= 8 * (tokens_.size() - head_)) dropHandedOut();
   }
   const Problem& problem() const { return problem_; }
   // Reads a whole "key: value" line of the block mapping at hand, where that
@@ -168,9 +168,10 @@ class Scanner {
 
   // The last tokens handed out stay: a key found after they went out hands
   // out again the last of them (see insert), and no more than a few. The
-  // front goes only once it outweighs what is still queued, so that each
-  // token is moved a bounded number of times however long the queue grows
-  // (the block ends of a deep nest all arrive at once).
+  // front goes only once it outweighs eight times what is still queued, so
+  // that each token is moved a bounded number of times however long the
+  // queue grows, and a burst (the block ends of a deep nest all arrive at
+  // once) moves an eighth of itself.
   static constexpr std::size_t keptTokens = 16;
   void dropHandedOut();
   const Token* fetchHead();

@@ -132,18 +132,16 @@ Token* Scanner::insert(std::uint64_t number, std::size_t count) {
 bool Scanner::fetchMore() {
   for (;;) {
     bool needMore = head_ == tokens_.size();
-    // Keys are numbered in the order of their levels, never decreasing, so
-    // the ones that may start the head token are found by halving: at most
-    // the key of an opening bracket and the untouched key of the level it
-    // opened. Mostly the last key is the head's or older, and none is sought.
+    // Only two keys may bear the head token's number: one level out from
+    // where it was made (an opening bracket's key) and the one kept at that
+    // level (any other token's, or the untouched key of the level a bracket
+    // opened). Mostly the last key is the head's or older, and none is sought.
     if (!needMore && simpleKeys_.back().tokenNumber >= parsed_) {
-      auto level = simpleKeys_.back().tokenNumber == parsed_
-                       ? simpleKeys_.end()
-                       : std::upper_bound(simpleKeys_.begin(), simpleKeys_.end(), parsed_,
-                                          [](std::uint64_t n, const SimpleKey& key) { return n < key.tokenNumber; });
-      while (level != simpleKeys_.begin() && (level - 1)->tokenNumber == parsed_) {
-        SimpleKey& key = *--level;
-        if (!key.possible || !key.holding) continue;
+      const std::size_t made = tokens_[head_].level;
+      for (const std::size_t level : {made - 1, made}) {
+        if (level >= simpleKeys_.size()) continue;  // made - 1 wraps below the block level
+        SimpleKey& key = simpleKeys_[level];
+        if (key.tokenNumber != parsed_ || !key.possible || !key.holding) continue;
         bool valid = false;
         if (!simpleKeyValid(key, valid)) return false;
         needMore = valid;
@@ -376,6 +374,7 @@ void Scanner::decreaseFlowLevel(bool mapping) {
 template <class Scan>
 bool Scanner::scanInPlace(Scan scan) {
   Token& token = tokens_.emplace_back();
+  token.level = static_cast<std::uint16_t>(flowLevel_);
   if (scan(token)) return true;
   tokens_.pop_back();
   return false;
@@ -486,8 +485,8 @@ bool Scanner::fetchValue() {
     const Mark mark = key.mark;
     const bool opens = opensIndent(mark.column);
     Token* room = insert(key.tokenNumber, opens ? 2 : 1);
-    if (opens) *room++ = Token{TokenType::BlockMappingStart, ScalarStyle::Plain, mark, mark, {}, {}, 0, 0};
-    *room = Token{TokenType::Key, ScalarStyle::Plain, mark, mark, {}, {}, 0, 0};
+    if (opens) make(*room++ = Token{}, TokenType::BlockMappingStart, mark, mark);
+    make(*room = Token{}, TokenType::Key, mark, mark);
     if (opens && !pushIndent(mark.column)) return false;
     simpleKeys_.back().possible = false;
     simpleKeyAllowed_ = false;

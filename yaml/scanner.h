@@ -176,8 +176,9 @@ class Scanner {
   void dropHandedOut();
   const Token* fetchHead();
   // Token queue. Tokens are made where they stay, at the end of the queue.
-  static Token& make(Token& token, TokenType type, const Mark& start, const Mark& end) {
+  Token& make(Token& token, TokenType type, const Mark& start, const Mark& end) const {
     token.type = type;
+    token.level = static_cast<std::uint16_t>(flowLevel_);
     token.start = start;
     token.end = end;
     return token;

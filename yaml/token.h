@@ -45,6 +45,9 @@ enum class ScalarStyle : std::uint8_t { Plain, SingleQuoted, DoubleQuoted, Liter
 struct Token {
   TokenType type = TokenType::StreamStart;
   ScalarStyle style = ScalarStyle::Plain;
+  // The flow level the scanner made it at, where the simple key it may start
+  // is kept (an opening bracket's, one level out).
+  std::uint16_t level = 0;
   Mark start, end;
   // Scalar: its value. Alias, Anchor: the name. Tag, TagDirective: the handle.
   std::string_view value;

@@ -59,9 +59,10 @@ class Scanner {
   const Token* peek() { return tokenAvailable_ ? &tokens_[head_] : fetchHead(); }
   // Moves past the token that peek() returned.
   void skip() {
-    tokenAvailable_ = false;
     ++parsed_;
     if (++head_ >= 4 * keptTokens && head_ - keptTokens >= 8 * (tokens_.size() - head_)) dropHandedOut();
+    // A queued token that no key is as new as can start none: it is the head at once.
+    tokenAvailable_ = head_ < tokens_.size() && simpleKeys_.back().tokenNumber < parsed_;
   }
   const Problem& problem() const { return problem_; }
   // Reads a whole "key: value" line of the block mapping at hand, where that

@@ -101,6 +101,8 @@ bool Scanner::fail(std::string text, const Mark& context) {
   return false;
 }
 
+bool Scanner::failDepth() { return fail("exceeded max depth of " + std::to_string(maxDepth), simpleKeys_.back().mark); }
+
 const Token* Scanner::fetchHead() {
   if (failed_) return nullptr;
   if (!fetchMore()) {
@@ -306,7 +308,7 @@ bool Scanner::skipBlanksWatched(bool tabs) {
 }
 
 bool Scanner::pushIndent(std::uint64_t column) {
-  if (!indentFits()) return fail("exceeded max depth of " + std::to_string(maxDepth), simpleKeys_.back().mark);
+  if (!indentFits()) return failDepth();
   indents_.push_back(indent_);
   indent_ = static_cast<std::int64_t>(column);
   return true;
@@ -351,7 +353,7 @@ bool Scanner::increaseFlowLevel(bool mapping) {
   // Numbered as the opening bracket, which the level before may hold as a key.
   simpleKeys_.push_back({false, false, false, mapping, nextTokenNumber(), mark_});
   if (++flowLevel_ > maxDepth)
-    return fail("exceeded max depth of " + std::to_string(maxDepth), simpleKeys_.back().mark);
+    return failDepth();
   return true;
 }
 

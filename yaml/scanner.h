@@ -207,6 +207,8 @@ class Scanner {
 
   // Problems. Each returns false, for `return fail(...)`.
   bool fail(std::string text, const Mark& context);
+  // Out of line, so that the steps that open a level stay small.
+  [[gnu::noinline, gnu::cold]] bool failDepth();
 
   // Indentation and simple keys.
   // Whether a block collection opens at `column`: one deeper than the one at hand.

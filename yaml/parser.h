@@ -106,6 +106,9 @@ class Parser : public ParserCore {
   bool documentContent(Event& event);
   bool documentEnd(Event& event);
   bool node(Event& event, bool block, bool indentlessSequence);
+  // The node at the head, with `next` the state once it is done: a scalar at
+  // once, any other through node(), with `next` to return to.
+  bool nodeThen(Event& event, State next, bool block, bool indentlessSequence);
   bool blockSequenceEntry(Event& event, bool first);
   bool indentlessSequenceEntry(Event& event);
   bool blockMappingKey(Event& event, bool first);
@@ -155,6 +158,11 @@ inline void simpleEvent(Event& event, EventType type, const Mark& start, const M
 inline void plainScalar(Event& event, const Mark& start, const Mark& end, std::string_view value) {
   simpleEvent(event, EventType::Scalar, start, end);
   event.value = value;
+}
+
+inline void scalarEvent(Event& event, const Token& token) {
+  plainScalar(event, token.start, token.end, token.value);
+  event.style = token.style;
 }
 
 constexpr std::uint32_t bit(TokenType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
@@ -310,9 +318,7 @@ bool Parser<Handler>::node(Event& event, bool block, bool indentlessSequence) {
   if (!token) return false;
   // Most nodes are scalars with neither anchor nor tag.
   if (token->type == TokenType::Scalar) {
-    parser_detail::simpleEvent(event, EventType::Scalar, token->start, token->end);
-    event.value = token->value;
-    event.style = token->style;
+    parser_detail::scalarEvent(event, *token);
     state_ = popState();
     skip();
     return true;
@@ -416,6 +422,20 @@ bool Parser<Handler>::node(Event& event, bool block, bool indentlessSequence) {
   return fail("did not find expected node content", token->start, start);
 }
 
+template <EventHandler Handler>
+bool Parser<Handler>::nodeThen(Event& event, State next, bool block, bool indentlessSequence) {
+  const Token* token = peek();
+  if (!token) return false;
+  if (token->type == TokenType::Scalar) {
+    parser_detail::scalarEvent(event, *token);
+    state_ = next;
+    skip();
+    return true;
+  }
+  states_.push_back(next);
+  return node(event, block, indentlessSequence);
+}
+
 // Past a block indicator ("-", "?", ":") at the head: the node after it, or an
 // empty scalar at the indicator's end when the next token cannot start one.
 // `next` is the state once that node is done.
@@ -426,8 +446,7 @@ bool Parser<Handler>::afterIndicator(Event& event, State next, bool indentlessSe
   const Token* token = peek();
   if (!token) return false;
   if (!(stops & parser_detail::bit(token->type))) {
-    states_.push_back(next);
-    return node(event, true, indentlessSequence);
+    return nodeThen(event, next, true, indentlessSequence);
   }
   state_ = next;
   return emptyScalar(event, mark);
@@ -573,8 +592,7 @@ bool Parser<Handler>::flowSequenceEntry(Event& event, bool first) {
     return true;
   }
   if (token->type != TokenType::FlowSequenceEnd) {
-    states_.push_back(State::FlowSequenceEntry);
-    return node(event, false, false);
+    return nodeThen(event, State::FlowSequenceEntry, false, false);
   }
   return endCollection(event, EventType::SequenceEnd, *token);
 }
@@ -585,8 +603,7 @@ bool Parser<Handler>::flowSequenceEntryMappingKey(Event& event) {
   if (!token) return false;
   const TokenType type = token->type;
   if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowSequenceEnd) {
-    states_.push_back(State::FlowSequenceEntryMappingValue);
-    return node(event, false, false);
+    return nodeThen(event, State::FlowSequenceEntryMappingValue, false, false);
   }
   const Mark mark = token->end;
   skip();
@@ -602,8 +619,7 @@ bool Parser<Handler>::flowSequenceEntryMappingValue(Event& event) {
     skip();
     if (!(token = peek())) return false;
     if (token->type != TokenType::FlowEntry && token->type != TokenType::FlowSequenceEnd) {
-      states_.push_back(State::FlowSequenceEntryMappingEnd);
-      return node(event, false, false);
+      return nodeThen(event, State::FlowSequenceEntryMappingEnd, false, false);
     }
   }
   state_ = State::FlowSequenceEntryMappingEnd;
@@ -628,15 +644,13 @@ bool Parser<Handler>::flowMappingKey(Event& event, bool first) {
     if (!(token = peek())) return false;
     const TokenType type = token->type;
     if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowMappingEnd) {
-      states_.push_back(State::FlowMappingValue);
-      return node(event, false, false);
+      return nodeThen(event, State::FlowMappingValue, false, false);
     }
     state_ = State::FlowMappingValue;
     return emptyScalar(event, token->start);
   }
   if (token->type != TokenType::FlowMappingEnd) {
-    states_.push_back(State::FlowMappingEmptyValue);
-    return node(event, false, false);
+    return nodeThen(event, State::FlowMappingEmptyValue, false, false);
   }
   return endCollection(event, EventType::MappingEnd, *token);
 }
@@ -653,8 +667,7 @@ bool Parser<Handler>::flowMappingValue(Event& event, bool empty) {
     skip();
     if (!(token = peek())) return false;
     if (token->type != TokenType::FlowEntry && token->type != TokenType::FlowMappingEnd) {
-      states_.push_back(State::FlowMappingKey);
-      return node(event, false, false);
+      return nodeThen(event, State::FlowMappingKey, false, false);
     }
   }
   state_ = State::FlowMappingKey;

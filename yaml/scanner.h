@@ -60,9 +60,10 @@ class Scanner {
   // Moves past the token that peek() returned.
   void skip() {
     ++parsed_;
-    if (++head_ >= 4 * keptTokens && head_ - keptTokens >= 8 * (tokens_.size() - head_)) dropHandedOut();
+    const std::size_t left = tokens_.size() - ++head_;
+    if (head_ >= 4 * keptTokens && head_ - keptTokens >= 8 * left) dropHandedOut();
     // A queued token that no key is as new as can start none: it is the head at once.
-    tokenAvailable_ = head_ < tokens_.size() && simpleKeys_.back().tokenNumber < parsed_;
+    tokenAvailable_ = left != 0 && simpleKeys_.back().tokenNumber < parsed_;
   }
   const Problem& problem() const { return problem_; }
   // Reads a whole "key: value" line of the block mapping at hand, where that

@@ -141,6 +141,11 @@ TEST(YamlParseFlowInBlock, EmptyCollectionsLeaveTheBlockStructureAlone) {
       {"  - name: |-\n      \xc2\x85[]'x", ""},
       {"- name: |-\n      \xc2\x85[]'x", "yaml: line 3: found unexpected end of stream"},
       {"{}\" a", "yaml: found unexpected end of stream"},
+      // Where an older key still holds the head, the token after the
+      // collection is read at once, and its problem is the one reported, not
+      // the older key's, whose line that read went past.
+      {"a: 1\n&x [ []\n@\n", "yaml: line 3: found character that cannot start any token"},
+      {"a: 1\n&x [ []" + std::string(500, '\n') + "\xff\n", "yaml: invalid leading UTF-8 octet"},
   });
 }
 

@@ -144,8 +144,10 @@ bool Scanner::fetchMore() {
         if (level >= simpleKeys_.size()) continue;  // made - 1 wraps below the block level
         SimpleKey& key = simpleKeys_[level];
         if (key.tokenNumber != parsed_ || !key.possible || !key.holding) continue;
-        bool valid = false;
-        if (!simpleKeyValid(key, valid)) return false;
+        // A fetch whose problem waits has moved the scan on: the key stands
+        // as it did before that fetch, which then fails at once.
+        bool valid = problemAfterRelease_;
+        if (!valid && !simpleKeyValid(key, valid)) return false;
         needMore = valid;
         break;
       }

@@ -352,7 +352,8 @@ class Scanner {
   // Holds the token number of that collection's key until the next token decides.
   std::optional<std::uint64_t> releasePending_;
   // The token after such a collection failed to scan: what is queued goes
-  // out, then the scan stops with problem_.
+  // out, unless an older key still holds the head, then the scan stops with
+  // problem_.
   bool problemAfterRelease_ = false;
 
   Problem problem_;

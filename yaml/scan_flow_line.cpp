@@ -93,15 +93,13 @@ bool Scanner::readFlowLine() {
     // The key's simple key as its ':' left it.
     lastKey = {false, false, true, false, nextTokenNumber(), on(key, keyWide)};
     Token* token = room(text_[stop] == ',' ? 5 : 4);
-    const std::uint64_t keyQuotes = keyStyle == ScalarStyle::Plain ? 0 : 1;
-    const std::uint64_t valueQuotes = valueStyle == ScalarStyle::Plain ? 0 : 1;
     make(*token++, TokenType::Key, lastKey.mark, lastKey.mark);
     Token& keyToken = make(*token++, TokenType::Scalar, lastKey.mark, on(keyEnd, valueWide));
-    keyToken.value = {text_ + key + keyQuotes, static_cast<std::size_t>(keyEnd - key - 2 * keyQuotes)};
+    keyToken.value = lineScalarText(key, keyEnd, keyStyle);
     keyToken.style = keyStyle;
     make(*token++, TokenType::Value, on(colon, valueWide), on(colon + 1, valueWide));
     Token& valueToken = make(*token++, TokenType::Scalar, on(value, valueWide), on(valueEnd, wide));
-    valueToken.value = {text_ + value + valueQuotes, static_cast<std::size_t>(valueEnd - value - 2 * valueQuotes)};
+    valueToken.value = lineScalarText(value, valueEnd, valueStyle);
     valueToken.style = valueStyle;
     if (text_[stop] == '}') {
       i = stop;

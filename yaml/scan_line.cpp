@@ -149,9 +149,8 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   line.value = on(value, keyWide);
   line.valueEnd = on(valueEnd, wide);
   line.next = {static_cast<std::uint32_t>(i), line.valueEnd.index + passed, key.line + breaks, column};
-  const std::uint64_t quotes = line.style == ScalarStyle::Plain ? 0 : 1;
-  line.keyText = {text_ + key.offset, static_cast<std::size_t>(keyEnd - key.offset)};
-  line.valueText = {text_ + value + quotes, static_cast<std::size_t>(valueEnd - value - 2 * quotes)};
+  line.keyText = lineScalarText(key.offset, keyEnd, ScalarStyle::Plain);
+  line.valueText = lineScalarText(value, valueEnd, line.style);
   return true;
 }
 

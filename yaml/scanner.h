@@ -270,6 +270,12 @@ class Scanner {
   std::uint64_t lineValueEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const;
   // A quoted scalar from its quote at `value` to its end on the line, or `failed`.
   std::uint64_t quotedLineEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const;
+  // The text of a scalar read on its line from `start` to `end`: between its
+  // quotes, if it has them.
+  std::string_view lineScalarText(std::uint64_t start, std::uint64_t end, ScalarStyle style) const {
+    const std::uint64_t quotes = style == ScalarStyle::Plain ? 0 : 1;
+    return {text_ + start + quotes, static_cast<std::size_t>(end - start - 2 * quotes)};
+  }
   // Whether a plain scalar in block context goes on past the byte at `i`,
   // where a run of ordinary bytes stopped; a byte inside a character adds to `wide`.
   bool plainGoesOn(std::uint64_t i, std::uint32_t& wide) const;

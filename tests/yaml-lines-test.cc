@@ -91,6 +91,17 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "a: 1\n{b: " + std::string(1019, 'v') + "}: c\n", "a: 1\n{b: " + std::string(1021, 'v') + "}: c\n",
       "a: 1\n&x {b: " + std::string(1021, 'v') + "}: c\n", "{a: " + wideKey.substr(0, 2038) + "}: c\n",
       "{a: " + wideKey.substr(0, 2040) + "}: c\n",
+      // Items whose flow mapping is read whole: what may follow it on its line
+      // and after it, what its scalars may start with there, and its reach.
+      "- {a: 1}\n- {b: 2}", "- {a: 1} # c\n- {b: 2}\n", "- {a: 1}#c\n", "- {a: 1}\t\n", "- {a: 1} \n",
+      "- {a: 1}: b\n", "- {a: 1} : b\n", "- {a: 1} x\n", "- {a: 1}, b\n", "- {a: 1}\rb\n",
+      "- {a: 1}\xC2\x85- b\n", "-   {a: 1}\n", "-\t{a: 1}\n", "- &x {a: 1}\n- *x\n", "- !t {a: 1}\n",
+      "- {a: 1}\n  - b\n", "- {a: 1}\n  b: c\n", "- {a: 1}\n-\n", "- {a: 1}\n@\n", "- {a: 1}\n\t- b\n",
+      "- {a: 1}\n---\n- b\n", "k:\n- {a: 1}\n- {b: 2}\n", "- - {a: 1}\n  - {b: 2}\n",
+      "- {a: 1}\n- b: 2\n- - c\n- {d: 3}\n- e\n", "- {a: 1, :: 2}\n", "- {a: 1, :x: 2}\n", "- {?a: b}\n",
+      "- {a: ?b}\n", "- {a: -b, -c: d}\n", "- {a: - b}\n", "- {a: 'b', \"c\": d}\n", "- {a: b, c}\n",
+      "- {n: Zo\xC3\xAB, x: \xE6\x9D\x8E}\n", "- {a: " + std::string(1020, 'v') + "}\n- b\n",
+      "- {a: " + std::string(1021, 'v') + "}\n- b\n", "- {" + longKey + ": v}\n", "- {" + longerKey + ": v}\n",
       // Flow context, a key that must still be found, and an inner byte-order mark.
       "[a: 1]\n", "{a: 1,\nb: 2}\n", "a: 1\n'b\n  c': 2\n", "a: 1\nb: \xEF\xBB\xBF" "c\n", "a: {}\nb: 1\n",
   };
@@ -99,15 +110,18 @@ TEST(YamlLines, ReadAsLibyamlReads) {
 }
 
 // An item's mapping at the depth limit, inside 9,999 sequences, and past it,
-// inside 10,000: the second is refused.
+// inside 10,000: the second is refused, unless it is a flow mapping, which
+// opens no indentation level.
 TEST(YamlLines, DepthLimitHolds) {
   for (int sequences : {9999, 10000}) {
-    std::string content;
-    for (int i = 0; i < sequences; ++i) content += "- ";
-    content += "a: 1\n";
-    EXPECT_EQ(tolvane::fuzz::checkReaderDiff(content), std::nullopt) << sequences;
-    const bool refused = problemOf(content).find("exceeded max depth of 10000") != std::string::npos;
-    EXPECT_EQ(refused, sequences == 10000) << sequences;
+    for (const char* item : {"a: 1\n", "{a: 1}\n"}) {
+      std::string content;
+      for (int i = 0; i < sequences; ++i) content += "- ";
+      content += item;
+      EXPECT_EQ(tolvane::fuzz::checkReaderDiff(content), std::nullopt) << sequences << item;
+      const bool refused = problemOf(content).find("exceeded max depth of 10000") != std::string::npos;
+      EXPECT_EQ(refused, sequences == 10000 && item[0] != '{') << sequences << item;
+    }
   }
 }
 
@@ -122,16 +136,18 @@ TEST(YamlLines, HandlerStopsAtAnyEvent) {
       return --left > 0;
     }
   };
-  const yaml::Input input = yaml::decodeInput("- a: 1\n  b: 2\n- c: 3\n");
-  yaml::TextStore store;
-  StopAt all{1000, {}};
-  ASSERT_TRUE(yaml::Parser(input, store, all).parse());
-  ASSERT_EQ(all.taken.size(), 16u);  // to the stream's end
-  for (int stop = 1; stop <= 16; ++stop) {
-    StopAt handler{stop, {}};
-    yaml::TextStore texts;
-    EXPECT_TRUE(yaml::Parser(input, texts, handler).parse()) << stop;
-    EXPECT_EQ(handler.taken, std::vector(all.taken.begin(), all.taken.begin() + stop)) << stop;
+  for (const char* content : {"- a: 1\n  b: 2\n- c: 3\n", "- {a: 1, b: 2}\n- {c: 3}\n"}) {
+    const yaml::Input input = yaml::decodeInput(content);
+    yaml::TextStore store;
+    StopAt all{1000, {}};
+    ASSERT_TRUE(yaml::Parser(input, store, all).parse());
+    ASSERT_EQ(all.taken.size(), 16u);  // to the stream's end
+    for (int stop = 1; stop <= 16; ++stop) {
+      StopAt handler{stop, {}};
+      yaml::TextStore texts;
+      EXPECT_TRUE(yaml::Parser(input, texts, handler).parse()) << stop;
+      EXPECT_EQ(handler.taken, std::vector(all.taken.begin(), all.taken.begin() + stop)) << content << stop;
+    }
   }
 }
 

@@ -86,6 +86,7 @@ class ParserCore {
   bool failed_ = false;
   bool stopped_ = false;  // by the handler
   LineEntry line_;  // made once: most lines of a configuration are read into it
+  FlowItem flowItem_;  // the same for items written "- {key: value, ...}"
 };
 
 template <EventHandler Handler>
@@ -116,7 +117,11 @@ class Parser : public ParserCore {
   // mapping's start and the line's two scalars.
   bool itemLine(const LineEntry& line);
   // The two scalars of a line read in one step: the plain key, the value.
-  bool entryLine(const LineEntry& line);
+  // In line at both callers: the compiler would weigh the handler's calls
+  // it holds too heavily and call it.
+  [[gnu::always_inline]] inline bool entryLine(const LineEntry& line);
+  // The events of an item's flow mapping read in one step.
+  bool flowItem(const FlowItem& item);
   bool blockMappingValue(Event& event);
   bool flowSequenceEntry(Event& event, bool first);
   bool flowSequenceEntryMappingKey(Event& event);
@@ -468,7 +473,8 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
     skip();
     if (!(token = peek())) return false;
   }
-  if (token->type == TokenType::BlockEntry) {
+  // Items "- {key: value, ...}" are taken whole as long as they come.
+  while (token->type == TokenType::BlockEntry) {
     // An item "- - ...": the sequence it opens, whose first entry is the
     // head now, in this same state.
     if (Mark dash; scanner_.scanNestedEntry(dash)) {
@@ -486,7 +492,10 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
       state_ = State::BlockMappingKey;
       return itemLine(line_) && blockMappingKey(event, false);
     }
-    return afterIndicator(event, State::BlockSequenceEntry, false, bit(TokenType::BlockEntry) | bit(TokenType::BlockEnd));
+    if (!scanner_.scanFlowItem(flowItem_))
+      return afterIndicator(event, State::BlockSequenceEntry, false,
+                            bit(TokenType::BlockEntry) | bit(TokenType::BlockEnd));
+    if (!flowItem(flowItem_) || !(token = peek())) return false;
   }
   if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::SequenceEnd, *token);
   const Mark context = marks_.back();
@@ -514,6 +523,24 @@ bool Parser<Handler>::entryLine(const LineEntry& line) {
   if (!emit(event)) return false;
   parser_detail::plainScalar(event, line.value, line.valueEnd, line.valueText);
   event.style = line.style;
+  return emit(event);
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::flowItem(const FlowItem& item) {
+  Event event;
+  parser_detail::simpleEvent(event, EventType::MappingStart, item.open, asciiAt(item.open, item.open.offset + 1));
+  event.flow = true;
+  if (!emit(event)) return false;
+  for (const FlowEntry& entry : item.entries) {
+    parser_detail::plainScalar(event, entry.key, entry.keyEnd, entry.keyText);
+    event.style = entry.keyStyle;
+    if (!emit(event)) return false;
+    parser_detail::plainScalar(event, entry.value, entry.valueEnd, entry.valueText);
+    event.style = entry.valueStyle;
+    if (!emit(event)) return false;
+  }
+  parser_detail::simpleEvent(event, EventType::MappingEnd, item.close, asciiAt(item.close, item.close.offset + 1));
   return emit(event);
 }
 

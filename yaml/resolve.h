@@ -23,8 +23,10 @@ Resolved resolveScalar(std::string_view text, bool allowDate = true);
 // words spelled out (resolve.cpp checks them against its table of words).
 constexpr bool resolvesToNull(std::string_view text) {
   if (text.size() == 4) {
-    if (text[0] == 'n' || text[0] == 'N') return text.substr(1) == "ull" || text == "NULL";
-    return false;
+    // Byte by byte: a call to compare three bytes would cost more than they do.
+    const bool ull = text[1] == 'u' && text[2] == 'l' && text[3] == 'l';
+    const bool ULL = text[1] == 'U' && text[2] == 'L' && text[3] == 'L';
+    return (text[0] == 'n' && ull) || (text[0] == 'N' && (ull || ULL));
   }
   return text.empty() || (text.size() == 1 && text[0] == '~');
 }

@@ -1,7 +1,8 @@
 // A flow mapping on one line, "{key: value, ...}" with scalars that need no copy, read in one step.
 // The mapping is read so only where every check of the token-by-token scan
-// is known to pass: it yields the same tokens with the same marks, and leaves
-// the scanner as they would.
+// is known to pass: it yields the same scalars with the same marks, and
+// leaves the scanner as its tokens would. The general fetch makes its tokens
+// from it; the parser's block sequence takes an item's mapping whole.
 #include "yaml/scanner.h"
 
 namespace yaml {
@@ -51,9 +52,50 @@ std::uint64_t Scanner::flowScalarEnd(std::uint64_t i, std::uint32_t& wide, Scala
     stop = pastBlanks(end);
     return stop < size_ ? end : failed;
   }
-  if ((chars::classOf(first) & chars::plainStartStops) && !startsPlain(i - mark_.offset)) return failed;
+  if ((chars::classOf(first) & chars::plainStartStops) && !startsPlain(i - mark_.offset, true)) return failed;
   style = ScalarStyle::Plain;
   return flowPlainEnd(i, wide, stop);
+}
+
+template <class Take>
+bool Scanner::readFlowEntries(const Mark& from, const Mark& base, Mark& close, Take take) const {
+  if (base.line != from.line) return false;
+  // Every mark stays on the line, where `wide` counts the bytes that are no
+  // characters of their own.
+  auto on = [&](std::uint64_t offset, std::uint32_t wideBefore) {
+    const auto characters = static_cast<std::uint32_t>(offset - from.offset) - wideBefore;
+    return Mark{static_cast<std::uint32_t>(offset), from.index + characters, from.line, from.column + characters};
+  };
+  std::uint32_t wide = 0;
+  std::uint64_t i = from.offset;
+  for (;;) {
+    const std::uint64_t key = pastBlanks(i);
+    const std::uint32_t keyWide = wide;
+    FlowEntry entry;
+    std::uint64_t colon = 0, stop = 0;
+    const std::uint64_t keyEnd = flowScalarEnd(key, wide, entry.keyStyle, colon);
+    if (keyEnd == failed || text_[colon] != ':') return false;
+    const std::uint32_t valueWide = wide;  // blanks and ':' are ASCII
+    const std::uint64_t value = pastBlanks(colon + 1);
+    const std::uint64_t valueEnd = flowScalarEnd(value, wide, entry.valueStyle, stop);
+    if (valueEnd == failed || (text_[stop] != ',' && text_[stop] != '}')) return false;
+    entry.key = on(key, keyWide);
+    entry.keyEnd = on(keyEnd, valueWide);
+    entry.colon = on(colon, valueWide);
+    entry.value = on(value, valueWide);
+    entry.valueEnd = on(valueEnd, wide);
+    entry.after = on(stop, wide);
+    entry.keyText = lineScalarText(key, keyEnd, entry.keyStyle);
+    entry.valueText = lineScalarText(value, valueEnd, entry.valueStyle);
+    const bool last = text_[stop] == '}';
+    take(entry, last);
+    i = stop;
+    if (last) break;
+    ++i;
+  }
+  // Within a simple key's reach of the keys that may still be looked at.
+  close = on(i, wide);
+  return std::uint64_t{base.index} + maxSimpleKeyLength >= close.index;
 }
 
 bool Scanner::readFlowLine() {
@@ -62,57 +104,53 @@ bool Scanner::readFlowLine() {
   if (flowLevel_ != 1 || !quiet() || releasePending_) return false;
   const SimpleKey& outer = simpleKeys_[simpleKeys_.size() - 2];
   const Mark base = outer.possible ? outer.mark : tokens_.back().start;
-  if (base.line != mark_.line) return false;
-  const Mark from = mark_;
   const std::size_t queued = tokens_.size();
-  // Every mark stays on the line, where `wide` counts the bytes that are no
-  // characters of their own.
-  auto on = [&](std::uint64_t offset, std::uint32_t wideBefore) {
-    const auto characters = static_cast<std::uint32_t>(offset - from.offset) - wideBefore;
-    return Mark{static_cast<std::uint32_t>(offset), from.index + characters, from.line, from.column + characters};
-  };
-  auto giveUp = [&] {
+  SimpleKey lastKey{};
+  Mark close;
+  const bool read = readFlowEntries(mark_, base, close, [&](const FlowEntry& entry, bool last) {
+    // The key's simple key as its ':' left it.
+    lastKey = {false, false, true, false, nextTokenNumber(), entry.key};
+    Token* token = room(last ? 4 : 5);
+    make(*token++, TokenType::Key, entry.key, entry.key);
+    Token& key = make(*token++, TokenType::Scalar, entry.key, entry.keyEnd);
+    key.value = entry.keyText;
+    key.style = entry.keyStyle;
+    make(*token++, TokenType::Value, entry.colon, asciiAt(entry.colon, entry.colon.offset + 1));
+    Token& value = make(*token++, TokenType::Scalar, entry.value, entry.valueEnd);
+    value.value = entry.valueText;
+    value.style = entry.valueStyle;
+    if (!last) make(*token, TokenType::FlowEntry, entry.after, asciiAt(entry.after, entry.after.offset + 1));
+  });
+  if (!read) {
     tokens_.resize(queued);
     return false;
-  };
-  std::uint32_t wide = 0;
-  SimpleKey lastKey{};
-  std::uint64_t i = from.offset;
-  for (;;) {
-    const std::uint64_t key = pastBlanks(i);
-    const std::uint32_t keyWide = wide;
-    ScalarStyle keyStyle, valueStyle;
-    std::uint64_t colon = 0, stop = 0;
-    const std::uint64_t keyEnd = flowScalarEnd(key, wide, keyStyle, colon);
-    if (keyEnd == failed || text_[colon] != ':') return giveUp();
-    const std::uint32_t valueWide = wide;  // blanks and ':' are ASCII
-    const std::uint64_t value = pastBlanks(colon + 1);
-    const std::uint64_t valueEnd = flowScalarEnd(value, wide, valueStyle, stop);
-    if (valueEnd == failed || (text_[stop] != ',' && text_[stop] != '}')) return giveUp();
-
-    // The key's simple key as its ':' left it.
-    lastKey = {false, false, true, false, nextTokenNumber(), on(key, keyWide)};
-    Token* token = room(text_[stop] == ',' ? 5 : 4);
-    make(*token++, TokenType::Key, lastKey.mark, lastKey.mark);
-    Token& keyToken = make(*token++, TokenType::Scalar, lastKey.mark, on(keyEnd, valueWide));
-    keyToken.value = lineScalarText(key, keyEnd, keyStyle);
-    keyToken.style = keyStyle;
-    make(*token++, TokenType::Value, on(colon, valueWide), on(colon + 1, valueWide));
-    Token& valueToken = make(*token++, TokenType::Scalar, on(value, valueWide), on(valueEnd, wide));
-    valueToken.value = lineScalarText(value, valueEnd, valueStyle);
-    valueToken.style = valueStyle;
-    if (text_[stop] == '}') {
-      i = stop;
-      break;
-    }
-    make(*token, TokenType::FlowEntry, on(stop, wide), on(stop + 1, wide));
-    i = stop + 1;
   }
-  // Within a simple key's reach of the keys that may still be looked at.
-  const Mark close = on(i, wide);
-  if (std::uint64_t{base.index} + maxSimpleKeyLength < close.index) return giveUp();
   simpleKeys_.back() = lastKey;
   mark_ = close;
+  return true;
+}
+
+bool Scanner::scanFlowItem(FlowItem& item) {
+  if (!atLoneBlockEntry()) return false;
+  std::uint64_t i = mark_.offset;
+  while (i < size_ && text_[i] == ' ') ++i;
+  if (i == mark_.offset || i >= size_ || text_[i] != '{') return false;
+  item.open = asciiAt(mark_, static_cast<std::uint32_t>(i));
+  item.entries.clear();
+  const bool read = readFlowEntries(asciiAt(item.open, item.open.offset + 1), item.open, item.close,
+                                    [&](const FlowEntry& entry, bool) { item.entries.push_back(entry); });
+  if (!read) return false;
+  // With nothing but blanks and a comment after it on its line, the mapping
+  // is no simple key: no ':' can follow it there.
+  const std::uint64_t rest = pastBlanks(item.close.offset + 1);
+  if (rest < size_ && text_[rest] != '#' && text_[rest] != '\n' &&
+      !(text_[rest] == '\r' && rest + 1 < size_ && text_[rest + 1] == '\n'))
+    return false;
+  skip();
+  // As past the "}", once its line is left: its key given up, none allowed.
+  simpleKeys_.back() = {false, false, true, false, nextTokenNumber(), item.open};
+  simpleKeyAllowed_ = false;
+  mark_ = asciiAt(item.close, item.close.offset + 1);
   return true;
 }
 

@@ -95,7 +95,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   const unsigned char first = text[key.offset];
   if ((chars::classOf(first) & chars::plainStartStops) || first == '.') {
     const std::size_t ahead = key.offset - mark_.offset;
-    if (!startsPlain(ahead) || (key.column == 0 && atDocumentIndicator(ahead))) return false;
+    if (!startsPlain(ahead, false) || (key.column == 0 && atDocumentIndicator(ahead))) return false;
   }
   // Up to the value's end the marks stay on the key's line, where `wide`
   // counts the bytes that are no characters of their own.
@@ -108,7 +108,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   // After a simple key's ':' no key may start, and tabs are blanks.
   const std::uint64_t value = pastBlanks(keyEnd + 2);
   if (value >= size || ((chars::classOf(text[value]) & chars::plainStartStops) && text[value] != '\'' &&
-                        text[value] != '"' && !startsPlain(value - mark_.offset)))
+                        text[value] != '"' && !startsPlain(value - mark_.offset, false)))
     return false;
   const std::uint64_t valueEnd = lineValueEnd(value, wide, line.style);
   if (valueEnd == failed) return false;

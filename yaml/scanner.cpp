@@ -247,16 +247,16 @@ bool Scanner::fetchToken() {
     default:
       break;
   }
-  if (startsPlain(0)) return fetchPlainScalar();
+  if (startsPlain(0, flowLevel_ > 0)) return fetchPlainScalar();
   return fail("found character that cannot start any token", mark_);
 }
 
-bool Scanner::startsPlain(std::size_t ahead) const {
+bool Scanner::startsPlain(std::size_t ahead, bool flow) const {
   const unsigned char c = at(ahead);
   const std::uint8_t kind = chars::classOf(c);
   if (!(kind & chars::plainStartStops)) return true;
   const bool indicator = (kind & chars::indicator) || isBlankZ(ahead);
-  return !indicator || ((c == '-' || (flowLevel_ == 0 && (c == '?' || c == ':'))) && !isBlankZ(ahead + 1));
+  return !indicator || ((c == '-' || (!flow && (c == '?' || c == ':'))) && !isBlankZ(ahead + 1));
 }
 
 // The rest of a line after a directive or a block scalar's header: blanks, a

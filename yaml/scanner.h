@@ -40,6 +40,20 @@ struct LineEntry {
   bool broke() const { return next.line != key.line; }
 };
 
+// An entry "key: value" of a flow mapping on one line, read in one step.
+struct FlowEntry {
+  Mark key, keyEnd, colon, value, valueEnd;
+  Mark after;  // the "," or "}" after it
+  std::string_view keyText, valueText;
+  ScalarStyle keyStyle, valueStyle;
+};
+
+// An item "- {key: value, ...}" whose mapping is read in one step.
+struct FlowItem {
+  Mark open, close;  // its brackets
+  std::vector<FlowEntry> entries;
+};
+
 // Where and why a scan or parse stopped.
 struct Problem {
   ProblemClass kind = ProblemClass::Structure;
@@ -81,6 +95,10 @@ class Scanner {
   // that sequence's start, whose mark goes to `dash`. False, with nothing
   // read, anywhere else.
   bool scanNestedEntry(Mark& dash);
+  // A "{key: value, ...}" after the "-" at the head, alone in the queue,
+  // with nothing after it on its line (scan_flow_line.cpp): the "-" is
+  // skipped. False, with nothing read, anywhere else.
+  bool scanFlowItem(FlowItem& item);
 
  private:
   struct SimpleKey {
@@ -284,6 +302,12 @@ class Scanner {
   // the scan then stands. False, with nothing read, anywhere else
   // (scan_flow_line.cpp).
   bool readFlowLine();
+  // The entries of such a mapping from `from`, just past its "{", each
+  // handed to `take` as it is read, and its "}" into `close`; false where it
+  // cannot be read so, or ends out of a simple key's reach from `base`, the
+  // oldest key that may be looked at. `take` may have been called then.
+  template <class Take>
+  bool readFlowEntries(const Mark& from, const Mark& base, Mark& close, Take take) const;
   // A scalar of a flow collection on its line from `i`: where it ends, and at
   // `stop` the byte after the blanks that follow it; `failed` where it needs
   // a copy or goes on past the line.
@@ -304,7 +328,7 @@ class Scanner {
   }
   // Whether a plain scalar starts here: with anything but an indicator, or
   // with "-", "?" or ":" before a non-blank ("-" only, in flow context).
-  bool startsPlain(std::size_t ahead) const;
+  bool startsPlain(std::size_t ahead, bool flow) const;
 
   // Scanners of the tokens that have content (scan_tag.cpp, scan_scalar.cpp).
   bool scanDirective(Token& token);

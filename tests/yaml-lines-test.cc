@@ -102,6 +102,10 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "- {a: ?b}\n", "- {a: -b, -c: d}\n", "- {a: - b}\n", "- {a: 'b', \"c\": d}\n", "- {a: b, c}\n",
       "- {n: Zo\xC3\xAB, x: \xE6\x9D\x8E}\n", "- {a: " + std::string(1020, 'v') + "}\n- b\n",
       "- {a: " + std::string(1021, 'v') + "}\n- b\n", "- {" + longKey + ": v}\n", "- {" + longerKey + ": v}\n",
+      // Nests that open and end one level a step, and what ends them.
+      "- - - a\n- b\n", "- - a\n  - b\n  - - c\n", "- - - a\n    - b\n  - c\n- d\n", "a:\n  - - b\n  - c\nd: e\n",
+      "- - a\n  b\n", "- - a\n - b\n", "[[[a]], [b], [[c], d]]\n", "[[a]]: b\n", "[[a], [b]: c]\n", "[[a]\n",
+      "[[a]]]\n", "- [[a], b]\n", "[[a] b]\n", "[[a],]\n", "[[&x a], *x]\n", "[&x [a], !t [b]]\n", "[[{a: b}]]\n",
       // Flow context, a key that must still be found, and an inner byte-order mark.
       "[a: 1]\n", "{a: 1,\nb: 2}\n", "a: 1\n'b\n  c': 2\n", "a: 1\nb: \xEF\xBB\xBF" "c\n", "a: {}\nb: 1\n",
   };
@@ -126,7 +130,8 @@ TEST(YamlLines, DepthLimitHolds) {
 }
 
 // A handler may stop the parse at any event, one of a line read in one step
-// too: the parse ends there as a success, with no event after it.
+// or of a nest taken a level a step too: the parse ends there as a success,
+// with no event after it.
 TEST(YamlLines, HandlerStopsAtAnyEvent) {
   struct StopAt {
     int left;
@@ -136,13 +141,15 @@ TEST(YamlLines, HandlerStopsAtAnyEvent) {
       return --left > 0;
     }
   };
-  for (const char* content : {"- a: 1\n  b: 2\n- c: 3\n", "- {a: 1, b: 2}\n- {c: 3}\n"}) {
+  for (const char* content :
+       {"- a: 1\n  b: 2\n- c: 3\n", "- {a: 1, b: 2}\n- {c: 3}\n", "- - - a\n  - b\n- - c\n", "[[[a]], [b]]\n"}) {
     const yaml::Input input = yaml::decodeInput(content);
     yaml::TextStore store;
     StopAt all{1000, {}};
     ASSERT_TRUE(yaml::Parser(input, store, all).parse());
-    ASSERT_EQ(all.taken.size(), 16u);  // to the stream's end
-    for (int stop = 1; stop <= 16; ++stop) {
+    ASSERT_EQ(all.taken.back(), yaml::EventType::StreamEnd) << content;
+    const int events = static_cast<int>(all.taken.size());
+    for (int stop = 1; stop <= events; ++stop) {
       StopAt handler{stop, {}};
       yaml::TextStore texts;
       EXPECT_TRUE(yaml::Parser(input, texts, handler).parse()) << stop;

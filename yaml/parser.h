@@ -473,33 +473,45 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
     skip();
     if (!(token = peek())) return false;
   }
-  // Items "- {key: value, ...}" are taken whole as long as they come.
-  while (token->type == TokenType::BlockEntry) {
-    // An item "- - ...": the sequence it opens, whose first entry is the
-    // head now, in this same state.
-    if (Mark dash; scanner_.scanNestedEntry(dash)) {
-      states_.push_back(State::BlockSequenceEntry);
-      marks_.push_back(dash);
-      state_ = State::BlockSequenceEntry;
-      parser_detail::simpleEvent(event, EventType::SequenceStart, dash, dash);
-      return true;
+  for (;;) {
+    // Items "- {key: value, ...}" are taken whole as long as they come.
+    while (token->type == TokenType::BlockEntry) {
+      // Items "- - ...": the sequences they open, one a level, each with its
+      // first entry at the head in this same state.
+      for (Mark dash; scanner_.scanNestedEntry(dash);) {
+        states_.push_back(State::BlockSequenceEntry);
+        marks_.push_back(dash);
+        Event start;
+        parser_detail::simpleEvent(start, EventType::SequenceStart, dash, dash);
+        if (!emit(start)) return false;
+      }
+      // An item "- key: value": its mapping opens, with that first entry, and
+      // goes on as any block mapping.
+      if (scanner_.scanSimpleItem(line_)) {
+        states_.push_back(State::BlockSequenceEntry);
+        marks_.push_back(line_.key);
+        state_ = State::BlockMappingKey;
+        return itemLine(line_) && blockMappingKey(event, false);
+      }
+      if (!scanner_.scanFlowItem(flowItem_))
+        return afterIndicator(event, State::BlockSequenceEntry, false,
+                              bit(TokenType::BlockEntry) | bit(TokenType::BlockEnd));
+      if (!flowItem(flowItem_) || !(token = peek())) return false;
     }
-    // An item "- key: value": its mapping opens, with that first entry, and
-    // goes on as any block mapping.
-    if (scanner_.scanSimpleItem(line_)) {
-      states_.push_back(State::BlockSequenceEntry);
-      marks_.push_back(line_.key);
-      state_ = State::BlockMappingKey;
-      return itemLine(line_) && blockMappingKey(event, false);
+    if (token->type != TokenType::BlockEnd) {
+      const Mark context = marks_.back();
+      return fail("did not find expected '-' indicator", token->start, context);
     }
-    if (!scanner_.scanFlowItem(flowItem_))
-      return afterIndicator(event, State::BlockSequenceEntry, false,
-                            bit(TokenType::BlockEntry) | bit(TokenType::BlockEnd));
-    if (!flowItem(flowItem_) || !(token = peek())) return false;
+    if (states_.back() != State::BlockSequenceEntry) return endCollection(event, EventType::SequenceEnd, *token);
+    // A sequence that ends as an entry of another: the outer one goes on in
+    // this same state, which takes the block ends of a nest as they come.
+    states_.pop_back();
+    marks_.pop_back();
+    Event end;
+    parser_detail::simpleEvent(end, EventType::SequenceEnd, token->start, token->end);
+    skip();
+    if (!emit(end) || !(token = peek())) return false;
   }
-  if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::SequenceEnd, *token);
-  const Mark context = marks_.back();
-  return fail("did not find expected '-' indicator", token->start, context);
 }
 
 template <EventHandler Handler>
@@ -609,19 +621,36 @@ bool Parser<Handler>::endCollection(Event& event, EventType type, const Token& t
 
 template <EventHandler Handler>
 bool Parser<Handler>::flowSequenceEntry(Event& event, bool first) {
+  constexpr std::string_view problem = "did not find expected ',' or ']'";
   const Token* token = nullptr;
-  if (!flowEntry(first, TokenType::FlowSequenceEnd, "did not find expected ',' or ']'", token)) return false;
-  if (token->type == TokenType::Key) {
-    state_ = State::FlowSequenceEntryMappingKey;
-    parser_detail::simpleEvent(event, EventType::MappingStart, token->start, token->end);
-    event.flow = true;
+  if (!flowEntry(first, TokenType::FlowSequenceEnd, problem, token)) return false;
+  // Sequences that open or end as entries of sequences are taken here as
+  // they come, each in this same state: a nest of them is one step a bracket.
+  for (;;) {
+    if (token->type == TokenType::Key) {
+      state_ = State::FlowSequenceEntryMappingKey;
+      parser_detail::simpleEvent(event, EventType::MappingStart, token->start, token->end);
+      event.flow = true;
+      skip();
+      return true;
+    }
+    if (token->type == TokenType::FlowSequenceStart) {
+      states_.push_back(State::FlowSequenceEntry);
+      Event start;
+      parser_detail::simpleEvent(start, EventType::SequenceStart, token->start, token->end);
+      start.flow = true;
+      if (!emit(start) || !flowEntry(true, TokenType::FlowSequenceEnd, problem, token)) return false;
+      continue;
+    }
+    if (token->type != TokenType::FlowSequenceEnd) return nodeThen(event, State::FlowSequenceEntry, false, false);
+    if (states_.back() != State::FlowSequenceEntry) return endCollection(event, EventType::SequenceEnd, *token);
+    states_.pop_back();
+    marks_.pop_back();
+    Event end;
+    parser_detail::simpleEvent(end, EventType::SequenceEnd, token->start, token->end);
     skip();
-    return true;
+    if (!emit(end) || !flowEntry(false, TokenType::FlowSequenceEnd, problem, token)) return false;
   }
-  if (token->type != TokenType::FlowSequenceEnd) {
-    return nodeThen(event, State::FlowSequenceEntry, false, false);
-  }
-  return endCollection(event, EventType::SequenceEnd, *token);
 }
 
 template <EventHandler Handler>

@@ -10,8 +10,8 @@ constexpr std::string_view standardPrefix = "tag:yaml.org,2002:";
 
 }  // namespace
 
-bool ParserCore::fail(std::string_view text, const Mark& mark, const Mark& context) {
-  problem_ = {ProblemClass::Structure, std::string(text), mark, context};
+bool ParserCore::fail(std::string_view text, const Mark& mark) {
+  problem_ = {ProblemClass::Structure, std::string(text), mark, Mark{}};
   failed_ = true;
   return false;
 }
@@ -39,25 +39,23 @@ bool ParserCore::processDirectives() {
 }
 
 bool ParserCore::tagPrefix(std::string_view handle, std::string_view suffix, const Mark& tagMark,
-                           const Mark& start, std::string_view& prefix) {
+                           std::string_view& prefix) {
   const auto directive = tagDirectives_.find(handle);
   const bool found = directive != tagDirectives_.end();
   if (found) prefix = directive->second;
-  if (!found || (prefix.empty() && suffix.empty())) return fail("found undefined tag handle", tagMark, start);
+  if (!found || (prefix.empty() && suffix.empty())) return fail("found undefined tag handle", tagMark);
   return true;
 }
 
 bool ParserCore::flowEntry(bool first, TokenType end, std::string_view problem, const Token*& token) {
   if (!(token = peek())) return false;
   if (first) {
-    marks_.push_back(token->start);
     skip();
     return (token = peek()) != nullptr;
   }
   if (token->type == end) return true;
   if (token->type != TokenType::FlowEntry) {
-    const Mark context = marks_.back();
-    return fail(problem, token->start, context);
+    return fail(problem, token->start);
   }
   skip();
   return (token = peek()) != nullptr;

@@ -20,8 +20,8 @@ concept EventHandler = requires(H& handler, const Event& event) {
 };
 
 // What the parser's states share and the steps of theirs that make no
-// event: the scanner, the states to return to, the marks of the collections
-// open, the %YAML and %TAG directives and the problem.
+// event: the scanner, the states to return to, the %YAML and %TAG
+// directives and the problem.
 class ParserCore {
  public:
   const Problem& problem() const { return failed_ ? problem_ : scanner_.problem(); }
@@ -58,9 +58,8 @@ class ParserCore {
 
   bool processDirectives();
   // The prefix a tag's handle stands for, into `prefix`; fails where the
-  // document does not define the handle. `start`: the node's.
-  bool tagPrefix(std::string_view handle, std::string_view suffix, const Mark& tagMark, const Mark& start,
-                 std::string_view& prefix);
+  // document does not define the handle.
+  bool tagPrefix(std::string_view handle, std::string_view suffix, const Mark& tagMark, std::string_view& prefix);
   // Moves to the next entry of a flow collection: past its opening bracket, or
   // past the "," after the entry before. `token` is then the entry's first.
   bool flowEntry(bool first, TokenType end, std::string_view problem, const Token*& token);
@@ -72,13 +71,14 @@ class ParserCore {
   }
   const Token* peek() { return scanner_.peek(); }
   void skip() { scanner_.skip(); }
-  bool fail(std::string_view text, const Mark& mark) { return fail(text, mark, Mark{}); }
-  bool fail(std::string_view text, const Mark& mark, const Mark& context);
+  // A problem of the parser has no context mark: the construct being read
+  // began before the token at `mark`, so on its first line only when the
+  // problem is on that line too, where the line rule reads the same.
+  bool fail(std::string_view text, const Mark& mark);
 
   Scanner scanner_;
   State state_ = State::StreamStart;
   std::vector<State> states_;
-  std::vector<Mark> marks_;
   // The prefix of each tag handle the document knows. Ordered rather than
   // hashed: a file cannot choose handles that make finding one slow.
   std::map<std::string_view, std::string_view> tagDirectives_;
@@ -369,7 +369,7 @@ bool Parser<Handler>::node(Event& event, bool block, bool indentlessSequence) {
     }
   }
   std::string_view prefix;
-  if (tagged && !handle.empty() && !tagPrefix(handle, suffix, tagMark, start, prefix)) return false;
+  if (tagged && !handle.empty() && !tagPrefix(handle, suffix, tagMark, prefix)) return false;
   parser_detail::simpleEvent(event, EventType::Scalar, start, start);
   event.anchor = anchor;
   event.tagged = tagged;
@@ -424,7 +424,7 @@ bool Parser<Handler>::node(Event& event, bool block, bool indentlessSequence) {
     state_ = popState();
     return true;
   }
-  return fail("did not find expected node content", token->start, start);
+  return fail("did not find expected node content", token->start);
 }
 
 template <EventHandler Handler>
@@ -469,7 +469,6 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
   const Token* token = peek();
   if (!token) return false;
   if (first) {
-    marks_.push_back(token->start);
     skip();
     if (!(token = peek())) return false;
   }
@@ -480,7 +479,6 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
       // first entry at the head in this same state.
       for (Mark dash; scanner_.scanNestedEntry(dash);) {
         states_.push_back(State::BlockSequenceEntry);
-        marks_.push_back(dash);
         Event start;
         parser_detail::simpleEvent(start, EventType::SequenceStart, dash, dash);
         if (!emit(start)) return false;
@@ -489,7 +487,6 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
       // goes on as any block mapping.
       if (scanner_.scanSimpleItem(line_)) {
         states_.push_back(State::BlockSequenceEntry);
-        marks_.push_back(line_.key);
         state_ = State::BlockMappingKey;
         return itemLine(line_) && blockMappingKey(event, false);
       }
@@ -498,15 +495,11 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
                               bit(TokenType::BlockEntry) | bit(TokenType::BlockEnd));
       if (!flowItem(flowItem_) || !(token = peek())) return false;
     }
-    if (token->type != TokenType::BlockEnd) {
-      const Mark context = marks_.back();
-      return fail("did not find expected '-' indicator", token->start, context);
-    }
+    if (token->type != TokenType::BlockEnd) return fail("did not find expected '-' indicator", token->start);
     if (states_.back() != State::BlockSequenceEntry) return endCollection(event, EventType::SequenceEnd, *token);
     // A sequence that ends as an entry of another: the outer one goes on in
     // this same state, which takes the block ends of a nest as they come.
     states_.pop_back();
-    marks_.pop_back();
     Event end;
     parser_detail::simpleEvent(end, EventType::SequenceEnd, token->start, token->end);
     skip();
@@ -577,7 +570,6 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
       // The mapping ends where the next item of its sequence begins, which
       // takes its place.
       if (states_.empty() || states_.back() != State::BlockSequenceEntry || !scanner_.scanNextItem(line_)) break;
-      marks_.back() = line_.key;
       Event end;
       parser_detail::simpleEvent(end, EventType::MappingEnd, line_.mappingEnd, line_.mappingEnd);
       if (!emit(end) || !itemLine(line_)) return false;
@@ -586,7 +578,6 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
   const Token* token = peek();
   if (!token) return false;
   if (first) {
-    marks_.push_back(token->start);
     skip();
     if (!(token = peek())) return false;
   }
@@ -594,8 +585,7 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
     return afterIndicator(event, State::BlockMappingValue, true,
                           bit(TokenType::Key) | bit(TokenType::Value) | bit(TokenType::BlockEnd));
   if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::MappingEnd, *token);
-  const Mark context = marks_.back();
-  return fail("did not find expected key", token->start, context);
+  return fail("did not find expected key", token->start);
 }
 
 template <EventHandler Handler>
@@ -613,7 +603,6 @@ bool Parser<Handler>::blockMappingValue(Event& event) {
 template <EventHandler Handler>
 bool Parser<Handler>::endCollection(Event& event, EventType type, const Token& token) {
   state_ = popState();
-  marks_.pop_back();
   parser_detail::simpleEvent(event, type, token.start, token.end);
   skip();
   return true;
@@ -645,7 +634,6 @@ bool Parser<Handler>::flowSequenceEntry(Event& event, bool first) {
     if (token->type != TokenType::FlowSequenceEnd) return nodeThen(event, State::FlowSequenceEntry, false, false);
     if (states_.back() != State::FlowSequenceEntry) return endCollection(event, EventType::SequenceEnd, *token);
     states_.pop_back();
-    marks_.pop_back();
     Event end;
     parser_detail::simpleEvent(end, EventType::SequenceEnd, token->start, token->end);
     skip();

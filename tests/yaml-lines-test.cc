@@ -129,6 +129,44 @@ TEST(YamlLines, DepthLimitHolds) {
   }
 }
 
+// Runs of brackets, which the scanner takes in one step where their own
+// fetches would make the same tokens: what ends a run, what goes stale or
+// fails within one, and the depth limit at its edge. Every problem as the
+// token-by-token scan reports it, and every event as libyaml has it.
+TEST(YamlLines, BracketRunsReadAsTheirTokens) {
+  const auto brackets = [](int opening, std::string_view inner, int closing) {
+    return std::string(opening, '[') + std::string(inner) + std::string(closing, ']');
+  };
+  const struct {
+    std::string content, problem;
+  } cases[] = {
+      {"[[[a]]]\n[ [ [a] ] ]\n", "yaml: line 1: did not find expected <document start>"},
+      {"[[[]]]: x\n", ""},
+      {"[[a], [[b]], [[]]]\n", ""},
+      {"[[a]\n", "yaml: line 1: did not find expected ',' or ']'"},
+      {"[[]]]]\n", "yaml: did not find expected <document start>"},
+      {"{a: [[b]]}\n", ""},
+      {brackets(20, "a", 20) + ": b\n", ""},
+      // A key that goes stale within a run: at the start of a line, where it
+      // is required, and not.
+      {brackets(1100, "", 1100) + ": b\n", "yaml: mapping values are not allowed in this context"},
+      {"k: 1\n" + brackets(1100, "", 1100) + ": b\n", "yaml: line 2: could not find expected ':'"},
+      // A problem before a run that goes deeper than the limit is the one met.
+      {"[a [" + brackets(10001, "", 0) + "\n", "yaml: did not find expected ',' or ']'"},
+      {brackets(10000, "", 10000) + "\n", ""},
+      {brackets(10001, "", 0) + "\n", "yaml: exceeded max depth of 10000"},
+      {"- " + brackets(9999, "", 9999) + "\n- " + brackets(10001, "", 0) + "\n",
+       "yaml: line 2: exceeded max depth of 10000"},
+      {brackets(3000, "a", 3001) + "\n", "yaml: did not find expected <document start>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(problemOf(c.content), c.problem) << c.content.substr(0, 40);
+    // libyaml looks at every level's key for every token: the deepest runs take it seconds.
+    if (c.content.size() > 8000) continue;
+    EXPECT_EQ(tolvane::fuzz::checkReaderDiff(c.content), std::nullopt) << c.content.substr(0, 40);
+  }
+}
+
 // A handler may stop the parse at any event, one of a line read in one step
 // or of a nest taken a level a step too: the parse ends there as a success,
 // with no event after it.

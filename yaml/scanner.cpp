@@ -159,6 +159,16 @@ bool Scanner::fetchMore() {
   return true;
 }
 
+bool Scanner::bracketFollows(char bracket) const {
+  // Its own fetch would skip nothing, look at no window and release no key,
+  // and it cannot fail: a "[" deepens a flow level short of the limit, a
+  // "]" ends one, and neither removes a key that is required. Made before
+  // the head asks for it, it only moves the scan on over brackets, where no
+  // ':' can turn up: a key goes stale as it would have, only sooner.
+  if (!check(bracket) || !quiet() || releasePending_) return false;
+  return bracket == '[' ? flowLevel_ < maxDepth : flowLevel_ > 0;
+}
+
 // A simple key must end on its own line, within 1024 characters.
 bool Scanner::simpleKeyValid(SimpleKey& key, bool& valid) {
   valid = false;
@@ -432,20 +442,27 @@ bool Scanner::fetchDocumentIndicator(TokenType type) {
 }
 
 bool Scanner::fetchFlowCollectionStart(TokenType type) {
-  if (!saveSimpleKey()) return false;
-  if (!increaseFlowLevel(type == TokenType::FlowMappingStart)) return false;
-  simpleKeyAllowed_ = true;
-  pushIndicator(type);
+  do {
+    if (!saveSimpleKey()) return false;
+    if (!increaseFlowLevel(type == TokenType::FlowMappingStart)) return false;
+    simpleKeyAllowed_ = true;
+    pushIndicator(type);
+    // The "[" of a nest that follows is fetched in the same step, as its own fetch would.
+  } while (type == TokenType::FlowSequenceStart && bracketFollows('['));
   // A mapping on one line is taken whole where it can be; its end cannot fail then.
   if (type == TokenType::FlowMappingStart && readFlowLine()) fetchFlowCollectionEnd(TokenType::FlowMappingEnd);
   return true;
 }
 
 bool Scanner::fetchFlowCollectionEnd(TokenType type) {
-  if (!removeSimpleKey()) return false;
-  decreaseFlowLevel(type == TokenType::FlowMappingEnd);
-  simpleKeyAllowed_ = false;
-  pushIndicator(type);
+  do {
+    if (!removeSimpleKey()) return false;
+    decreaseFlowLevel(type == TokenType::FlowMappingEnd);
+    simpleKeyAllowed_ = false;
+    pushIndicator(type);
+    // So is the "]" of a nest.
+    type = TokenType::FlowSequenceEnd;
+  } while (bracketFollows(']'));
   return true;
 }
 

@@ -220,6 +220,9 @@ class Scanner {
   Token* insert(std::uint64_t number, std::size_t count);
   std::uint64_t nextTokenNumber() const { return parsed_ + (tokens_.size() - head_); }
   bool fetchMore();
+  // Whether `bracket` is at hand and its fetch may be taken in the step of
+  // the bracket before it.
+  bool bracketFollows(char bracket) const;
   bool fetchNext();
   bool fetchToken();
   bool simpleKeyValid(SimpleKey& key, bool& valid);

@@ -1,7 +1,8 @@
-// Tests of the lines the scanner reads in one step: each must read exactly as libyaml reads it.
+// Tests of what the reader takes in one step, lines, items, nests and runs of brackets: each must read as libyaml reads it.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/reader_diff.h"

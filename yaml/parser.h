@@ -130,6 +130,9 @@ class Parser : public ParserCore {
   bool flowMappingKey(Event& event, bool first);
   bool flowMappingValue(Event& event, bool empty);
   bool endCollection(Event& event, EventType type, const Token& token);
+  // The end of a sequence that is an entry of a sequence at `token`, handed
+  // over at once: the outer one goes on in the state at hand.
+  bool endInnerSequence(const Token& token);
   bool emptyScalar(Event& event, const Mark& mark);
   // `stops`: a bit per token type (bit()) that ends the indicator's node.
   bool afterIndicator(Event& event, State next, bool indentlessSequence, std::uint32_t stops);
@@ -497,13 +500,8 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
     }
     if (token->type != TokenType::BlockEnd) return fail("did not find expected '-' indicator", token->start);
     if (states_.back() != State::BlockSequenceEntry) return endCollection(event, EventType::SequenceEnd, *token);
-    // A sequence that ends as an entry of another: the outer one goes on in
-    // this same state, which takes the block ends of a nest as they come.
-    states_.pop_back();
-    Event end;
-    parser_detail::simpleEvent(end, EventType::SequenceEnd, token->start, token->end);
-    skip();
-    if (!emit(end) || !(token = peek())) return false;
+    // This state takes the block ends of a nest as they come.
+    if (!endInnerSequence(*token) || !(token = peek())) return false;
   }
 }
 
@@ -609,6 +607,15 @@ bool Parser<Handler>::endCollection(Event& event, EventType type, const Token& t
 }
 
 template <EventHandler Handler>
+bool Parser<Handler>::endInnerSequence(const Token& token) {
+  states_.pop_back();
+  Event end;
+  parser_detail::simpleEvent(end, EventType::SequenceEnd, token.start, token.end);
+  skip();
+  return emit(end);
+}
+
+template <EventHandler Handler>
 bool Parser<Handler>::flowSequenceEntry(Event& event, bool first) {
   constexpr std::string_view problem = "did not find expected ',' or ']'";
   const Token* token = nullptr;
@@ -633,11 +640,7 @@ bool Parser<Handler>::flowSequenceEntry(Event& event, bool first) {
     }
     if (token->type != TokenType::FlowSequenceEnd) return nodeThen(event, State::FlowSequenceEntry, false, false);
     if (states_.back() != State::FlowSequenceEntry) return endCollection(event, EventType::SequenceEnd, *token);
-    states_.pop_back();
-    Event end;
-    parser_detail::simpleEvent(end, EventType::SequenceEnd, token->start, token->end);
-    skip();
-    if (!emit(end) || !flowEntry(false, TokenType::FlowSequenceEnd, problem, token)) return false;
+    if (!endInnerSequence(*token) || !flowEntry(false, TokenType::FlowSequenceEnd, problem, token)) return false;
   }
 }
 

@@ -132,8 +132,7 @@ bool Scanner::readFlowLine() {
 
 bool Scanner::scanFlowItem(FlowItem& item) {
   if (!atLoneBlockEntry()) return false;
-  std::uint64_t i = mark_.offset;
-  while (i < size_ && text_[i] == ' ') ++i;
+  const std::uint64_t i = pastSpaces(mark_.offset);
   if (i == mark_.offset || i >= size_ || text_[i] != '{') return false;
   item.open = asciiAt(mark_, static_cast<std::uint32_t>(i));
   item.entries.clear();

@@ -14,7 +14,7 @@ namespace {
 // Past the spaces from `i`, eight bytes at a look where the text has them
 // and the machine reads them lowest first: indentation is most of what lies
 // between the lines of a block collection.
-std::uint64_t pastSpaces(const unsigned char* text, std::uint64_t i, std::uint64_t size) {
+std::uint64_t pastIndentation(const unsigned char* text, std::uint64_t i, std::uint64_t size) {
   if constexpr (std::endian::native == std::endian::little) {
     while (i + 8 <= size) {
       std::uint64_t bytes;
@@ -131,7 +131,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
     }
     ++breaks;
     lineStart = i;
-    i = pastSpaces(text, i, size);
+    i = pastIndentation(text, i, size);
   }
   const auto valueColumn = key.column + static_cast<std::uint32_t>(valueEnd - key.offset) - wide;
   // From the value's end on every byte is ASCII.
@@ -195,8 +195,7 @@ bool Scanner::scanSimpleEntry(LineEntry& line) {
 }
 
 bool Scanner::readItemLine(const Mark& afterDash, std::int64_t indent, LineEntry& line) const {
-  std::uint64_t i = afterDash.offset;
-  while (i < size_ && text_[i] == ' ') ++i;
+  const std::uint64_t i = pastSpaces(afterDash.offset);
   const Mark key = asciiAt(afterDash, static_cast<std::uint32_t>(i));
   return i != afterDash.offset && static_cast<std::int64_t>(key.column) > indent &&
          readLineEntry(key, key.column, line);
@@ -231,8 +230,7 @@ bool Scanner::scanNextItem(LineEntry& line) {
 
 bool Scanner::scanNestedEntry(Mark& dash) {
   if (!atLoneBlockEntry()) return false;
-  std::uint64_t i = mark_.offset;
-  while (i < size_ && text_[i] == ' ') ++i;
+  const std::uint64_t i = pastSpaces(mark_.offset);
   if (i == mark_.offset || i + 1 >= size_ || text_[i] != '-' || text_[i + 1] != ' ') return false;
   // Deeper than the head's "-", so it opens a sequence; the key the head
   // removed leaves none to remove.

@@ -164,6 +164,11 @@ class Scanner {
     mark_.column += characters;
     return bytes;
   }
+  // Past the spaces from the byte at `i`: the one or few after an item's "-".
+  std::uint64_t pastSpaces(std::uint64_t i) const {
+    while (i < size_ && text_[i] == ' ') ++i;
+    return i;
+  }
   // Past the blanks from the byte at `i`.
   std::uint64_t pastBlanks(std::uint64_t i) const {
     while (i < size_ && (chars::classOf(static_cast<unsigned char>(text_[i])) & chars::blank)) ++i;

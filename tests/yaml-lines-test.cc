@@ -152,6 +152,10 @@ TEST(YamlLines, BracketRunsReadAsTheirTokens) {
       // is required, and not.
       {brackets(1100, "", 1100) + ": b\n", "yaml: mapping values are not allowed in this context"},
       {"k: 1\n" + brackets(1100, "", 1100) + ": b\n", "yaml: line 2: could not find expected ':'"},
+      // Keys still in reach at the end of a run whose first keys went stale:
+      // the brackets they start cannot go out with those before them.
+      {brackets(1100, "a]: b", 1099) + "\n", ""},
+      {brackets(1030, "[a]: b", 1030) + ", [c]: d]\n", "yaml: did not find expected <document start>"},
       // A problem before a run that goes deeper than the limit is the one met.
       {"[a [" + brackets(10001, "", 0) + "\n", "yaml: did not find expected ',' or ']'"},
       {brackets(10000, "", 10000) + "\n", ""},
@@ -180,11 +184,14 @@ TEST(YamlLines, HandlerStopsAtAnyEvent) {
       return --left > 0;
     }
   };
-  for (const char* content :
-       {"- a: 1\n  b: 2\n- c: 3\n", "- {a: 1, b: 2}\n- {c: 3}\n", "- - - a\n  - b\n- - c\n", "[[[a]], [b]]\n"}) {
+  const std::vector<std::string> contents = {
+      "- a: 1\n  b: 2\n- c: 3\n", "- {a: 1, b: 2}\n- {c: 3}\n", "- - - a\n  - b\n- - c\n", "[[[a]], [b]]\n",
+      // Brackets whose keys are out of reach go out in runs.
+      std::string(1100, '[') + std::string(1100, ']') + "\n"};
+  for (const std::string& content : contents) {
     const yaml::Input input = yaml::decodeInput(content);
     yaml::TextStore store;
-    StopAt all{1000, {}};
+    StopAt all{1 << 30, {}};
     ASSERT_TRUE(yaml::Parser(input, store, all).parse());
     ASSERT_EQ(all.taken.back(), yaml::EventType::StreamEnd) << content;
     const int events = static_cast<int>(all.taken.size());

@@ -70,7 +70,7 @@ class ParserCore {
     return state;
   }
   const Token* peek() { return scanner_.peek(); }
-  void skip() { scanner_.skip(); }
+  void skip(std::size_t count = 1) { scanner_.skip(count); }
   // A problem of the parser has no context mark: the construct being read
   // began before the token at `mark`, so on its first line only when the
   // problem is on that line too, where the line rule reads the same.
@@ -130,9 +130,10 @@ class Parser : public ParserCore {
   bool flowMappingKey(Event& event, bool first);
   bool flowMappingValue(Event& event, bool empty);
   bool endCollection(Event& event, EventType type, const Token& token);
-  // The end of a sequence that is an entry of a sequence at `token`, handed
-  // over at once: the outer one goes on in the state at hand.
-  bool endInnerSequence(const Token& token);
+  // The ends of sequences that are entries of sequences, from the one at
+  // the head: each handed over at once, as long as they come and the
+  // sequence they end in goes on in the state `entry` at hand.
+  bool endInnerSequences(State entry);
   bool emptyScalar(Event& event, const Mark& mark);
   // `stops`: a bit per token type (bit()) that ends the indicator's node.
   bool afterIndicator(Event& event, State next, bool indentlessSequence, std::uint32_t stops);
@@ -501,7 +502,7 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
     if (token->type != TokenType::BlockEnd) return fail("did not find expected '-' indicator", token->start);
     if (states_.back() != State::BlockSequenceEntry) return endCollection(event, EventType::SequenceEnd, *token);
     // This state takes the block ends of a nest as they come.
-    if (!endInnerSequence(*token) || !(token = peek())) return false;
+    if (!endInnerSequences(State::BlockSequenceEntry) || !(token = peek())) return false;
   }
 }
 
@@ -607,12 +608,19 @@ bool Parser<Handler>::endCollection(Event& event, EventType type, const Token& t
 }
 
 template <EventHandler Handler>
-bool Parser<Handler>::endInnerSequence(const Token& token) {
-  states_.pop_back();
-  Event end;
-  parser_detail::simpleEvent(end, EventType::SequenceEnd, token.start, token.end);
-  skip();
-  return emit(end);
+bool Parser<Handler>::endInnerSequences(State entry) {
+  const std::span<const Token> run = scanner_.settledRun();
+  std::size_t ended = 0;
+  for (const Token& close : run) {
+    if (states_.back() != entry) break;
+    states_.pop_back();
+    Event end;
+    parser_detail::simpleEvent(end, EventType::SequenceEnd, close.start, close.end);
+    if (!emit(end)) return false;
+    ++ended;
+  }
+  skip(ended);
+  return true;
 }
 
 template <EventHandler Handler>
@@ -631,16 +639,22 @@ bool Parser<Handler>::flowSequenceEntry(Event& event, bool first) {
       return true;
     }
     if (token->type == TokenType::FlowSequenceStart) {
-      states_.push_back(State::FlowSequenceEntry);
-      Event start;
-      parser_detail::simpleEvent(start, EventType::SequenceStart, token->start, token->end);
-      start.flow = true;
-      if (!emit(start) || !flowEntry(true, TokenType::FlowSequenceEnd, problem, token)) return false;
+      const std::span<const Token> run = scanner_.settledRun();
+      for (const Token& open : run) {
+        states_.push_back(State::FlowSequenceEntry);
+        Event start;
+        parser_detail::simpleEvent(start, EventType::SequenceStart, open.start, open.end);
+        start.flow = true;
+        if (!emit(start)) return false;
+      }
+      skip(run.size());
+      if (!(token = peek())) return false;
       continue;
     }
     if (token->type != TokenType::FlowSequenceEnd) return nodeThen(event, State::FlowSequenceEntry, false, false);
     if (states_.back() != State::FlowSequenceEntry) return endCollection(event, EventType::SequenceEnd, *token);
-    if (!endInnerSequence(*token) || !flowEntry(false, TokenType::FlowSequenceEnd, problem, token)) return false;
+    if (!endInnerSequences(State::FlowSequenceEntry) || !flowEntry(false, TokenType::FlowSequenceEnd, problem, token))
+      return false;
   }
 }
 

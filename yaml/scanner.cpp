@@ -101,6 +101,8 @@ bool Scanner::fail(std::string text, const Mark& context) {
   return false;
 }
 
+bool Scanner::failRequiredKey(const SimpleKey& key) { return fail("could not find expected ':'", key.mark); }
+
 bool Scanner::failDepth() { return fail("exceeded max depth of " + std::to_string(maxDepth), simpleKeys_.back().mark); }
 
 const Token* Scanner::fetchHead() {
@@ -134,22 +136,14 @@ Token* Scanner::insert(std::uint64_t number, std::size_t count) {
 bool Scanner::fetchMore() {
   for (;;) {
     bool needMore = head_ == tokens_.size();
-    // Only two keys may bear the head token's number: one level out from
-    // where it was made (an opening bracket's key) and the one kept at that
-    // level (any other token's, or the untouched key of the level a bracket
-    // opened). Mostly the last key is the head's or older, and none is sought.
+    // Mostly the last key is the head's or older, and none is sought.
     if (!needMore && simpleKeys_.back().tokenNumber >= parsed_) {
-      const std::size_t made = tokens_[head_].level;
-      for (const std::size_t level : {made - 1, made}) {
-        if (level >= simpleKeys_.size()) continue;  // made - 1 wraps below the block level
-        SimpleKey& key = simpleKeys_[level];
-        if (key.tokenNumber != parsed_ || !key.possible || !key.holding) continue;
+      if (SimpleKey* key = keyOf(head_)) {
         // A fetch whose problem waits has moved the scan on: the key stands
         // as it did before that fetch, which then fails at once.
         bool valid = problemAfterRelease_;
-        if (!valid && !simpleKeyValid(key, valid)) return false;
+        if (!valid && !simpleKeyValid(*key, valid)) return false;
         needMore = valid;
-        break;
       }
     }
     if (!needMore) break;
@@ -157,6 +151,13 @@ bool Scanner::fetchMore() {
   }
   tokenAvailable_ = true;
   return true;
+}
+
+std::span<const Token> Scanner::settledRun() {
+  const TokenType type = tokens_[head_].type;
+  std::size_t end = head_ + 1;
+  while (end < tokens_.size() && tokens_[end].type == type && settled(end)) ++end;
+  return {tokens_.data() + head_, end - head_};
 }
 
 bool Scanner::bracketFollows(char bracket) const {
@@ -173,8 +174,8 @@ bool Scanner::bracketFollows(char bracket) const {
 bool Scanner::simpleKeyValid(SimpleKey& key, bool& valid) {
   valid = false;
   if (!key.possible) return true;
-  if (key.mark.line < mark_.line || std::uint64_t{key.mark.index} + maxSimpleKeyLength < mark_.index) {
-    if (key.required) return fail("could not find expected ':'", key.mark);
+  if (!inReach(key)) {
+    if (key.required) return failRequiredKey(key);
     key.possible = false;
     return true;
   }
@@ -352,15 +353,6 @@ bool Scanner::saveSimpleKey() {
   return true;
 }
 
-bool Scanner::removeSimpleKey() {
-  SimpleKey& key = simpleKeys_.back();
-  if (key.possible) {
-    if (key.required) return fail("could not find expected ':'", key.mark);
-    key.possible = false;
-  }
-  return true;
-}
-
 bool Scanner::increaseFlowLevel(bool mapping) {
   // Numbered as the opening bracket, which the level before may hold as a key.
   simpleKeys_.push_back({false, false, false, mapping, nextTokenNumber(), mark_});
@@ -396,7 +388,7 @@ bool Scanner::scanInPlace(Scan scan) {
 
 void Scanner::pushIndicator(TokenType type) {
   const Mark start = mark_;
-  advance();
+  mark_ = asciiAt(start, start.offset + 1);
   push(type, start, mark_);
 }
 

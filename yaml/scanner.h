@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,14 +72,19 @@ class Scanner {
   // The next token, or null once the scan has failed (see problem()). A
   // token is available only while the scan has not failed.
   const Token* peek() { return tokenAvailable_ ? &tokens_[head_] : fetchHead(); }
-  // Moves past the token that peek() returned.
-  void skip() {
-    ++parsed_;
-    const std::size_t left = tokens_.size() - ++head_;
+  // Moves past the token that peek() returned, or past `count` tokens of a
+  // settledRun().
+  void skip(std::size_t count = 1) {
+    parsed_ += count;
+    head_ += count;
+    const std::size_t left = tokens_.size() - head_;
     if (head_ >= 4 * keptTokens && head_ - keptTokens >= 8 * left) dropHandedOut();
-    // A queued token that no key is as new as can start none: it is the head at once.
-    tokenAvailable_ = left != 0 && simpleKeys_.back().tokenNumber < parsed_;
+    tokenAvailable_ = left != 0 && settled(head_);
   }
+  // The head that peek() returned and the queued tokens of its type after
+  // it, as many as could each be the head in turn with nothing more
+  // fetched: a nest's brackets, handed out together. Valid until skip().
+  std::span<const Token> settledRun();
   const Problem& problem() const { return problem_; }
   // Reads a whole "key: value" line of the block mapping at hand, where that
   // is all it can be (scan_line.cpp); false, with nothing read, anywhere
@@ -216,7 +222,7 @@ class Scanner {
     tokens_.resize(tokens_.size() + count);
     return &tokens_[tokens_.size() - count];
   }
-  // An indicator of one character: its token, past it.
+  // An indicator of one character, which is ASCII: its token, past it.
   void pushIndicator(TokenType type);
   // Opens room for `count` tokens where the token numbered `number` is, and
   // returns the first. The queue keeps the tokens already handed out, since a
@@ -231,11 +237,45 @@ class Scanner {
   bool fetchNext();
   bool fetchToken();
   bool simpleKeyValid(SimpleKey& key, bool& valid);
+  // The key that may still start the queued token at `position` and hold it
+  // back once that token is the head, or null.
+  SimpleKey* keyOf(std::size_t position) {
+    // Only two keys may bear the token's number: one level out from where it
+    // was made (an opening bracket's key) and the one kept at that level (any
+    // other token's, or the untouched key of the level a bracket opened).
+    const std::uint64_t number = parsed_ + (position - head_);
+    const std::size_t made = tokens_[position].level;
+    for (const std::size_t level : {made - 1, made}) {
+      if (level >= simpleKeys_.size()) continue;  // made - 1 wraps below the block level
+      SimpleKey& key = simpleKeys_[level];
+      if (key.tokenNumber == number && key.possible && key.holding) return &key;
+    }
+    return nullptr;
+  }
+  // Whether a key is on the line at hand and within reach.
+  bool inReach(const SimpleKey& key) const {
+    return key.mark.line == mark_.line && std::uint64_t{key.mark.index} + maxSimpleKeyLength >= mark_.index;
+  }
+  // Whether the queued token at `position`, once the tokens before it went
+  // out, is the head as it stands: no key is as new as it (mostly), or its
+  // key is out of reach and given up as fetchMore would, with nothing to
+  // fetch and nothing to report. Given up before that token is the head, a
+  // key goes as it would then: nothing is fetched until it is, and a key out
+  // of reach stays so.
+  bool settled(std::size_t position) {
+    if (simpleKeys_.back().tokenNumber < parsed_ + (position - head_)) return true;
+    SimpleKey* key = keyOf(position);
+    if (!key) return true;
+    if (key->required || problemAfterRelease_ || inReach(*key)) return false;
+    key->possible = false;
+    return true;
+  }
 
   // Problems. Each returns false, for `return fail(...)`.
   bool fail(std::string text, const Mark& context);
   // Out of line, so that the steps that open a level stay small.
   [[gnu::noinline, gnu::cold]] bool failDepth();
+  [[gnu::noinline, gnu::cold]] bool failRequiredKey(const SimpleKey& key);
 
   // Indentation and simple keys.
   // Whether a block collection opens at `column`: one deeper than the one at hand.
@@ -247,7 +287,14 @@ class Scanner {
   bool rollIndent(std::uint64_t column, TokenType type, const Mark& mark);
   void unrollIndent(std::int64_t column);
   bool saveSimpleKey();
-  bool removeSimpleKey();
+  bool removeSimpleKey() {
+    SimpleKey& key = simpleKeys_.back();
+    if (key.possible) {
+      if (key.required) return failRequiredKey(key);
+      key.possible = false;
+    }
+    return true;
+  }
   bool increaseFlowLevel(bool mapping);
   void decreaseFlowLevel(bool mapping);
 

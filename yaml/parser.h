@@ -533,7 +533,7 @@ bool Parser<Handler>::entryLine(const LineEntry& line) {
 template <EventHandler Handler>
 bool Parser<Handler>::flowItem(const FlowItem& item) {
   Event event;
-  parser_detail::simpleEvent(event, EventType::MappingStart, item.open, asciiAt(item.open, item.open.offset + 1));
+  parser_detail::simpleEvent(event, EventType::MappingStart, item.open, pastAscii(item.open));
   event.flow = true;
   if (!emit(event)) return false;
   for (const FlowEntry& entry : item.entries) {
@@ -544,7 +544,7 @@ bool Parser<Handler>::flowItem(const FlowItem& item) {
     event.style = entry.valueStyle;
     if (!emit(event)) return false;
   }
-  parser_detail::simpleEvent(event, EventType::MappingEnd, item.close, asciiAt(item.close, item.close.offset + 1));
+  parser_detail::simpleEvent(event, EventType::MappingEnd, item.close, pastAscii(item.close));
   return emit(event);
 }
 

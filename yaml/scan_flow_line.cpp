@@ -115,11 +115,11 @@ bool Scanner::readFlowLine() {
     Token& key = make(*token++, TokenType::Scalar, entry.key, entry.keyEnd);
     key.value = entry.keyText;
     key.style = entry.keyStyle;
-    make(*token++, TokenType::Value, entry.colon, asciiAt(entry.colon, entry.colon.offset + 1));
+    make(*token++, TokenType::Value, entry.colon, pastAscii(entry.colon));
     Token& value = make(*token++, TokenType::Scalar, entry.value, entry.valueEnd);
     value.value = entry.valueText;
     value.style = entry.valueStyle;
-    if (!last) make(*token, TokenType::FlowEntry, entry.after, asciiAt(entry.after, entry.after.offset + 1));
+    if (!last) make(*token, TokenType::FlowEntry, entry.after, pastAscii(entry.after));
   });
   if (!read) {
     tokens_.resize(queued);
@@ -136,7 +136,7 @@ bool Scanner::scanFlowItem(FlowItem& item) {
   if (i == mark_.offset || i >= size_ || text_[i] != '{') return false;
   item.open = asciiAt(mark_, static_cast<std::uint32_t>(i));
   item.entries.clear();
-  const bool read = readFlowEntries(asciiAt(item.open, item.open.offset + 1), item.open, item.close,
+  const bool read = readFlowEntries(pastAscii(item.open), item.open, item.close,
                                     [&](const FlowEntry& entry, bool) { item.entries.push_back(entry); });
   if (!read) return false;
   // With nothing but blanks and a comment after it on its line, the mapping
@@ -149,7 +149,7 @@ bool Scanner::scanFlowItem(FlowItem& item) {
   // As past the "}", once its line is left: its key given up, none allowed.
   simpleKeys_.back() = {false, false, true, false, nextTokenNumber(), item.open};
   simpleKeyAllowed_ = false;
-  mark_ = asciiAt(item.close, item.close.offset + 1);
+  mark_ = pastAscii(item.close);
   return true;
 }
 

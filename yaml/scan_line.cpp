@@ -179,7 +179,7 @@ bool Scanner::fetchLineEntry() {
   if (opens) make(*token++, TokenType::BlockMappingStart, line.key, line.key);
   make(*token++, TokenType::Key, line.key, line.key);
   make(*token++, TokenType::Scalar, line.key, line.keyEnd).value = line.keyText;
-  make(*token++, TokenType::Value, line.keyEnd, asciiAt(line.keyEnd, line.keyEnd.offset + 1));
+  make(*token++, TokenType::Value, line.keyEnd, pastAscii(line.keyEnd));
   Token& value = make(*token, TokenType::Scalar, line.value, line.valueEnd);
   value.value = line.valueText;
   value.style = line.style;
@@ -219,7 +219,7 @@ bool Scanner::scanNextItem(LineEntry& line) {
   // it stands in: BLOCK-END, BLOCK-ENTRY, then the item's line.
   if (head_ != tokens_.size() || !atPlainBlockState() || indents_.empty() ||
       indents_.back() != static_cast<std::int64_t>(mark_.column) || !check('-') || !check(' ', 1) ||
-      !readItemLine(asciiAt(mark_, mark_.offset + 1), indents_.back(), line))
+      !readItemLine(pastAscii(mark_), indents_.back(), line))
     return false;
   line.mappingEnd = mark_;
   indent_ = indents_.back();
@@ -238,7 +238,7 @@ bool Scanner::scanNestedEntry(Mark& dash) {
   pushIndent(dash.column);  // fits, as checked
   Token& head = tokens_[head_];
   head.start = dash;
-  head.end = mark_ = asciiAt(dash, dash.offset + 1);
+  head.end = mark_ = pastAscii(dash);
   return true;
 }
 

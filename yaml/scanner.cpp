@@ -388,7 +388,7 @@ bool Scanner::scanInPlace(Scan scan) {
 
 void Scanner::pushIndicator(TokenType type) {
   const Mark start = mark_;
-  mark_ = asciiAt(start, start.offset + 1);
+  mark_ = pastAscii(start);
   push(type, start, mark_);
 }
 

@@ -27,6 +27,8 @@ inline Mark asciiAt(const Mark& mark, std::uint32_t offset) {
   const std::uint32_t bytes = offset - mark.offset;
   return {offset, mark.index + bytes, mark.line, mark.column + bytes};
 }
+// `mark` moved past the ASCII character at it: the end of a one-byte indicator.
+inline Mark pastAscii(const Mark& mark) { return asciiAt(mark, mark.offset + 1); }
 
 // A block mapping's entry on one line, "key: value", read in one step: a
 // plain key, a plain or quoted value, and where the scan goes on.
@@ -229,7 +231,9 @@ class Scanner {
   // key found after its first token was handed out lands among them and
   // hands the last of them out again.
   Token* insert(std::uint64_t number, std::size_t count);
-  std::uint64_t nextTokenNumber() const { return parsed_ + (tokens_.size() - head_); }
+  // The number of the queued token at `position`: how many tokens go out before it.
+  std::uint64_t numberAt(std::size_t position) const { return parsed_ + (position - head_); }
+  std::uint64_t nextTokenNumber() const { return numberAt(tokens_.size()); }
   bool fetchMore();
   // Whether `bracket` is at hand and its fetch may be taken in the step of
   // the bracket before it.
@@ -243,7 +247,7 @@ class Scanner {
     // Only two keys may bear the token's number: one level out from where it
     // was made (an opening bracket's key) and the one kept at that level (any
     // other token's, or the untouched key of the level a bracket opened).
-    const std::uint64_t number = parsed_ + (position - head_);
+    const std::uint64_t number = numberAt(position);
     const std::size_t made = tokens_[position].level;
     for (const std::size_t level : {made - 1, made}) {
       if (level >= simpleKeys_.size()) continue;  // made - 1 wraps below the block level
@@ -263,7 +267,7 @@ class Scanner {
   // key goes as it would then: nothing is fetched until it is, and a key out
   // of reach stays so.
   bool settled(std::size_t position) {
-    if (simpleKeys_.back().tokenNumber < parsed_ + (position - head_)) return true;
+    if (simpleKeys_.back().tokenNumber < numberAt(position)) return true;
     SimpleKey* key = keyOf(position);
     if (!key) return true;
     if (key->required || problemAfterRelease_ || inReach(*key)) return false;

@@ -96,6 +96,7 @@ def shape_items():
     return {
         "plain": item_plain,
         "indent4": lambda n, x, y: f"    - name: {n}\n      x: {x}\n      y: {y}\n",
+        "indentless": lambda n, x, y: f"- name: {n}\n  x: {x}\n  y: {y}\n",
         "comments": lambda n, x, y: f"  # point\n  - name: {n}  # name\n    x: {x}\n    y: {y}\n",
         "wide-names": item_plain,
         "single-quoted": lambda n, x, y: f"  - name: '{n}'\n    x: {x}\n    y: {y}\n",

@@ -228,6 +228,7 @@ NEST_DEPTH = ["--depth", "9990"]
 SHAPES = [
     Shape(PLAIN_SHAPE, SHAPE_POINTS),
     Shape("four-space indentation", SHAPE_POINTS + ["--shape", "indent4"]),
+    Shape("items of an indentless sequence", SHAPE_POINTS + ["--shape", "indentless"]),
     Shape("a comment line before each item, one after each name", SHAPE_POINTS + ["--shape", "comments"]),
     Shape("names beyond ASCII (Zoë, Łukasz, 李雷)", SHAPE_POINTS + ["--shape", "wide-names"],
           labels_every_point),

@@ -64,6 +64,11 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "- - a: 1\n  - a: 2\n- a: 3\n", "- a: 1\n  b:\n    - c: 2\n      d: 3\n    - c: 4\n- a: 5\n",
       "- a: 1\n  b: 2\n - a: 3\n", "- &x a: 1\n- a: 2\n", "- !t a: 1\n- a: 2\n", "- ? a\n  : 1\n",
       "- a: 1\r\n  b: 2\r\n- a: 3\r\n",
+      // Items of an indentless sequence, and what ends it.
+      "p:\n- a: 1\n  b: 2\n- a: 3\nq: 4\n", "p:\n- a: 1\n  b:\n  - c: 2\n  - c: 3\n- a: 4\n", "p:\n- a: 1\n? b\n",
+      "p:\n- a: 1\n  - b\n", "p:\n- a: 1\n-\tb: 2\n", "p:\n- a: 1\n - b: 2\n", "p:\n- - a: 1\n  - b\n- c\nq: 5\n",
+      "p:\n- {a: 1}\n- a: 2\n- b\n", "p:\n- a: 1\n- &x b: 2\n- *x\n", "p:\n- a: 1\nq:\n- b: 2\n", "p:\n- a: 1\n",
+      "p:\n  q:\n  - a: 1\n  - a: 2\nr: 3\n", "p:\n- a: 1\n-\n- a: 2\n", "p:\n- a: 1\n...\n", "p:\n- a: 1\n  b: 2\n  -\n",
       // Items that open sequences, "- - ...", and what they hold.
       "- - a\n", "- - - a: 1\n", "-  -   a\n", "- -\ta\n", "- - \n", "- -\n", "- --\n", "- -- a\n",
       "- - - a\n  - b\n- c\n", "a:\n- - b\n- c\n", "a:\n  - - b\n  - - c\n", "- - &x a\n- *x\n", "- - !t a\n",

@@ -110,8 +110,9 @@ class Parser : public ParserCore {
   // The node at the head, with `next` the state once it is done: a scalar at
   // once, any other through node(), with `next` to return to.
   bool nodeThen(Event& event, State next, bool block, bool indentlessSequence);
-  bool blockSequenceEntry(Event& event, bool first);
-  bool indentlessSequenceEntry(Event& event);
+  // An entry of a block sequence, `entry` its state: the first, any other,
+  // or one of an indentless sequence.
+  bool sequenceEntry(Event& event, State entry);
   bool blockMappingKey(Event& event, bool first);
   // The events of an item's line "key: value" read in one step: its
   // mapping's start and the line's two scalars.
@@ -206,11 +207,11 @@ bool Parser<Handler>::step(Event& event) {
     case State::FlowNode:
       return node(event, false, false);
     case State::BlockSequenceFirstEntry:
-      return blockSequenceEntry(event, true);
+      return sequenceEntry(event, State::BlockSequenceFirstEntry);
     case State::BlockSequenceEntry:
-      return blockSequenceEntry(event, false);
+      return sequenceEntry(event, State::BlockSequenceEntry);
     case State::IndentlessSequenceEntry:
-      return indentlessSequenceEntry(event);
+      return sequenceEntry(event, State::IndentlessSequenceEntry);
     case State::BlockMappingFirstKey:
       return blockMappingKey(event, true);
     case State::BlockMappingKey:
@@ -468,21 +469,23 @@ bool Parser<Handler>::emptyScalar(Event& event, const Mark& mark) {
 }
 
 template <EventHandler Handler>
-bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
+bool Parser<Handler>::sequenceEntry(Event& event, State entry) {
   using parser_detail::bit;
   const Token* token = peek();
   if (!token) return false;
-  if (first) {
+  if (entry == State::BlockSequenceFirstEntry) {
     skip();
     if (!(token = peek())) return false;
+    entry = State::BlockSequenceEntry;
   }
   for (;;) {
     // Items "- {key: value, ...}" are taken whole as long as they come.
     while (token->type == TokenType::BlockEntry) {
       // Items "- - ...": the sequences they open, one a level, each with its
-      // first entry at the head in this same state.
+      // first entry at the head in the block sequence's state.
       for (Mark dash; scanner_.scanNestedEntry(dash);) {
-        states_.push_back(State::BlockSequenceEntry);
+        states_.push_back(entry);
+        entry = State::BlockSequenceEntry;
         Event start;
         parser_detail::simpleEvent(start, EventType::SequenceStart, dash, dash);
         if (!emit(start)) return false;
@@ -490,34 +493,30 @@ bool Parser<Handler>::blockSequenceEntry(Event& event, bool first) {
       // An item "- key: value": its mapping opens, with that first entry, and
       // goes on as any block mapping.
       if (scanner_.scanSimpleItem(line_)) {
-        states_.push_back(State::BlockSequenceEntry);
+        states_.push_back(entry);
         state_ = State::BlockMappingKey;
         return itemLine(line_) && blockMappingKey(event, false);
       }
-      if (!scanner_.scanFlowItem(flowItem_))
-        return afterIndicator(event, State::BlockSequenceEntry, false,
-                              bit(TokenType::BlockEntry) | bit(TokenType::BlockEnd));
+      if (!scanner_.scanFlowItem(flowItem_)) {
+        const std::uint32_t stops = entry == State::IndentlessSequenceEntry
+                                        ? bit(TokenType::BlockEntry) | bit(TokenType::Key) |
+                                              bit(TokenType::Value) | bit(TokenType::BlockEnd)
+                                        : bit(TokenType::BlockEntry) | bit(TokenType::BlockEnd);
+        return afterIndicator(event, entry, false, stops);
+      }
       if (!flowItem(flowItem_) || !(token = peek())) return false;
+    }
+    // An indentless sequence ends at the first token that is no "-", which stays.
+    if (entry == State::IndentlessSequenceEntry) {
+      state_ = popState();
+      parser_detail::simpleEvent(event, EventType::SequenceEnd, token->start, token->start);
+      return true;
     }
     if (token->type != TokenType::BlockEnd) return fail("did not find expected '-' indicator", token->start);
     if (states_.back() != State::BlockSequenceEntry) return endCollection(event, EventType::SequenceEnd, *token);
     // This state takes the block ends of a nest as they come.
     if (!endInnerSequences(State::BlockSequenceEntry) || !(token = peek())) return false;
   }
-}
-
-template <EventHandler Handler>
-bool Parser<Handler>::indentlessSequenceEntry(Event& event) {
-  using parser_detail::bit;
-  const Token* token = peek();
-  if (!token) return false;
-  if (token->type == TokenType::BlockEntry)
-    return afterIndicator(event, State::IndentlessSequenceEntry, false,
-                          bit(TokenType::BlockEntry) | bit(TokenType::Key) | bit(TokenType::Value) |
-                              bit(TokenType::BlockEnd));
-  state_ = popState();
-  parser_detail::simpleEvent(event, EventType::SequenceEnd, token->start, token->start);
-  return true;
 }
 
 template <EventHandler Handler>
@@ -568,7 +567,10 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
       }
       // The mapping ends where the next item of its sequence begins, which
       // takes its place.
-      if (states_.empty() || states_.back() != State::BlockSequenceEntry || !scanner_.scanNextItem(line_)) break;
+      if (states_.empty() ||
+          (states_.back() != State::BlockSequenceEntry && states_.back() != State::IndentlessSequenceEntry) ||
+          !scanner_.scanNextItem(line_))
+        break;
       Event end;
       parser_detail::simpleEvent(end, EventType::MappingEnd, line_.mappingEnd, line_.mappingEnd);
       if (!emit(end) || !itemLine(line_)) return false;

@@ -1,8 +1,8 @@
-// A flow mapping on one line, "{key: value, ...}" with scalars that need no copy, read in one step.
+// An item's flow mapping on one line, "- {key: value, ...}" with scalars that need no copy, read in one step.
 // The mapping is read so only where every check of the token-by-token scan
 // is known to pass: it yields the same scalars with the same marks, and
-// leaves the scanner as its tokens would. The general fetch makes its tokens
-// from it; the parser's block sequence takes an item's mapping whole.
+// leaves the scanner as its tokens would. The parser's block sequence takes
+// it whole.
 #include "yaml/scanner.h"
 
 namespace yaml {
@@ -57,21 +57,21 @@ std::uint64_t Scanner::flowScalarEnd(std::uint64_t i, std::uint32_t& wide, Scala
   return flowPlainEnd(i, wide, stop);
 }
 
-template <class Take>
-bool Scanner::readFlowEntries(const Mark& from, const Mark& base, Mark& close, Take take) const {
-  if (base.line != from.line) return false;
+bool Scanner::readFlowEntries(FlowItem& item) const {
+  const Mark from = pastAscii(item.open);
   // Every mark stays on the line, where `wide` counts the bytes that are no
   // characters of their own.
   auto on = [&](std::uint64_t offset, std::uint32_t wideBefore) {
     const auto characters = static_cast<std::uint32_t>(offset - from.offset) - wideBefore;
     return Mark{static_cast<std::uint32_t>(offset), from.index + characters, from.line, from.column + characters};
   };
+  item.entries.clear();
   std::uint32_t wide = 0;
   std::uint64_t i = from.offset;
   for (;;) {
     const std::uint64_t key = pastBlanks(i);
     const std::uint32_t keyWide = wide;
-    FlowEntry entry;
+    FlowEntry& entry = item.entries.emplace_back();
     std::uint64_t colon = 0, stop = 0;
     const std::uint64_t keyEnd = flowScalarEnd(key, wide, entry.keyStyle, colon);
     if (keyEnd == failed || text_[colon] != ':') return false;
@@ -81,53 +81,17 @@ bool Scanner::readFlowEntries(const Mark& from, const Mark& base, Mark& close, T
     if (valueEnd == failed || (text_[stop] != ',' && text_[stop] != '}')) return false;
     entry.key = on(key, keyWide);
     entry.keyEnd = on(keyEnd, valueWide);
-    entry.colon = on(colon, valueWide);
     entry.value = on(value, valueWide);
     entry.valueEnd = on(valueEnd, wide);
-    entry.after = on(stop, wide);
     entry.keyText = lineScalarText(key, keyEnd, entry.keyStyle);
     entry.valueText = lineScalarText(value, valueEnd, entry.valueStyle);
-    const bool last = text_[stop] == '}';
-    take(entry, last);
     i = stop;
-    if (last) break;
+    if (text_[stop] == '}') break;
     ++i;
   }
-  // Within a simple key's reach of the keys that may still be looked at.
-  close = on(i, wide);
-  return std::uint64_t{base.index} + maxSimpleKeyLength >= close.index;
-}
-
-bool Scanner::readFlowLine() {
-  // Only a mapping opened in block context: the one key that may be looked
-  // at inside it, the block level's, is checked below.
-  if (flowLevel_ != 1 || !quiet() || releasePending_) return false;
-  const SimpleKey& outer = simpleKeys_[simpleKeys_.size() - 2];
-  const Mark base = outer.possible ? outer.mark : tokens_.back().start;
-  const std::size_t queued = tokens_.size();
-  SimpleKey lastKey{};
-  Mark close;
-  const bool read = readFlowEntries(mark_, base, close, [&](const FlowEntry& entry, bool last) {
-    // The key's simple key as its ':' left it.
-    lastKey = {false, false, true, false, nextTokenNumber(), entry.key};
-    Token* token = room(last ? 4 : 5);
-    make(*token++, TokenType::Key, entry.key, entry.key);
-    Token& key = make(*token++, TokenType::Scalar, entry.key, entry.keyEnd);
-    key.value = entry.keyText;
-    key.style = entry.keyStyle;
-    make(*token++, TokenType::Value, entry.colon, pastAscii(entry.colon));
-    Token& value = make(*token++, TokenType::Scalar, entry.value, entry.valueEnd);
-    value.value = entry.valueText;
-    value.style = entry.valueStyle;
-    if (!last) make(*token, TokenType::FlowEntry, entry.after, pastAscii(entry.after));
-  });
-  if (!read) {
-    tokens_.resize(queued);
-    return false;
-  }
-  simpleKeys_.back() = lastKey;
-  mark_ = close;
-  return true;
+  // Within a simple key's reach of the "{", the oldest key that may be looked at.
+  item.close = on(i, wide);
+  return std::uint64_t{item.open.index} + maxSimpleKeyLength >= item.close.index;
 }
 
 bool Scanner::scanFlowItem(FlowItem& item) {
@@ -135,10 +99,7 @@ bool Scanner::scanFlowItem(FlowItem& item) {
   const std::uint64_t i = pastSpaces(mark_.offset);
   if (i == mark_.offset || i >= size_ || text_[i] != '{') return false;
   item.open = asciiAt(mark_, static_cast<std::uint32_t>(i));
-  item.entries.clear();
-  const bool read = readFlowEntries(pastAscii(item.open), item.open, item.close,
-                                    [&](const FlowEntry& entry, bool) { item.entries.push_back(entry); });
-  if (!read) return false;
+  if (!readFlowEntries(item)) return false;
   // With nothing but blanks and a comment after it on its line, the mapping
   // is no simple key: no ':' can follow it there.
   const std::uint64_t rest = pastBlanks(item.close.offset + 1);

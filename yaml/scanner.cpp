@@ -441,8 +441,6 @@ bool Scanner::fetchFlowCollectionStart(TokenType type) {
     pushIndicator(type);
     // The "[" of a nest that follows is fetched in the same step, as its own fetch would.
   } while (type == TokenType::FlowSequenceStart && bracketFollows('['));
-  // A mapping on one line is taken whole where it can be; its end cannot fail then.
-  if (type == TokenType::FlowMappingStart && readFlowLine()) fetchFlowCollectionEnd(TokenType::FlowMappingEnd);
   return true;
 }
 

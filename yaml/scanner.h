@@ -43,10 +43,9 @@ struct LineEntry {
   bool broke() const { return next.line != key.line; }
 };
 
-// An entry "key: value" of a flow mapping on one line, read in one step.
+// An entry "key: value" of an item's flow mapping on one line, read in one step.
 struct FlowEntry {
-  Mark key, keyEnd, colon, value, valueEnd;
-  Mark after;  // the "," or "}" after it
+  Mark key, keyEnd, value, valueEnd;
   std::string_view keyText, valueText;
   ScalarStyle keyStyle, valueStyle;
 };
@@ -356,17 +355,10 @@ class Scanner {
   // Whether a plain scalar in block context goes on past the byte at `i`,
   // where a run of ordinary bytes stopped; a byte inside a character adds to `wide`.
   bool plainGoesOn(std::uint64_t i, std::uint32_t& wide) const;
-  // The rest of a flow mapping just opened in block context when it ends on
-  // its line with scalars that need no copy: its tokens up to the "}", where
-  // the scan then stands. False, with nothing read, anywhere else
-  // (scan_flow_line.cpp).
-  bool readFlowLine();
-  // The entries of such a mapping from `from`, just past its "{", each
-  // handed to `take` as it is read, and its "}" into `close`; false where it
-  // cannot be read so, or ends out of a simple key's reach from `base`, the
-  // oldest key that may be looked at. `take` may have been called then.
-  template <class Take>
-  bool readFlowEntries(const Mark& from, const Mark& base, Mark& close, Take take) const;
+  // The entries of an item's flow mapping from just past its "{" at
+  // `item.open` up to its "}"; false where it cannot be read so, or ends out
+  // of a simple key's reach from the "{" (scan_flow_line.cpp).
+  bool readFlowEntries(FlowItem& item) const;
   // A scalar of a flow collection on its line from `i`: where it ends, and at
   // `stop` the byte after the blanks that follow it; `failed` where it needs
   // a copy or goes on past the line.

@@ -39,6 +39,12 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "a: 1\nb: 2\n# c\nd: 4\n", "a:\n  b: 1 # c\n  # d\n  e: 2\n", "a:\n  b: 1\n     # c\n  e: 2\n",
       "a: 1\nb:\t2\n", "a: 1\nb: 2\t\n", "a: 1\nb: 2\n\tc: 3\n", "a:\n  b: 1\n \tc: 2\n",
       "a: 1\nb: 2\xC2\x85" "c: 3\n", "a: 1\nb: 2\xE2\x80\xA8" "c: 3\n", "a: 1\nb: 2\n\xC3\xA9: 3\n",
+      // Comments passed on the way to the next line, and those that end the line instead.
+      "a: 1 # c\n# d\n\n  # e\nb: 2\n", "a: 1 # c", "a: 1\n# c", "a: 1 # c\r\nb: 2\r\n", "a: 1\t# c\t\nb: 2\n",
+      "a: 'b'# c\nd: 2\n", "a: 1 # Zo\xC3\xAB\nb: 2\n", "a: 1 # c\xC2\x85" "b: 2\n", "a: 1 # c\rb: 2\n",
+      "a: 1 # c\xE2\x80\xA8" "b: 2\n", "a:\n  b: 1 # c\n# d\n    e: 2\n", "a: 1 # c\n---\nb: 2\n",
+      "a: 1 # c\n b: 2\n", "- a: 1 # c\n  # d\n  b: 2\n# e\n- a: 3\n", "a: 1 #\nb: 2\n", "a: 1 ##\n#\nb: 2\n",
+      "a: 1 # c\n\tb: 2\n", "a: 1 # c\n  \t\nb: 2\n",
       // Letters beyond ASCII, and characters that begin as breaks do but are none.
       "Zo\xC3\xAB: \xC5\x81ukasz\nx: \xE6\x9D\x8E\xE9\x9B\xB7\n", "a: 5\xC2\xB0\nb: \xE2\x82\xAC" "5\n",
       "\xC2\xB0: 1\n\xE2\x80\x94: 2\n", "a: b\xC2\x85\n", "- n: \xC3\xA9t\xC3\xA9\n  x: 1\n- n: \xC3\xA0\n",

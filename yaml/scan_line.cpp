@@ -1,8 +1,7 @@
 // A block mapping's entry on one line, a plain key and a plain or quoted value, read in one step.
 // A line is read so only where every check of the token-by-token scan is
 // known to pass: it yields the same scalars with the same marks, and leaves
-// the scanner as those tokens would. The general fetch makes the line's
-// tokens from it; the parser's block states take it whole.
+// the scanner as those tokens would. The parser's block states take it whole.
 #include <bit>
 #include <cstring>
 
@@ -27,6 +26,14 @@ std::uint64_t pastIndentation(const unsigned char* text, std::uint64_t i, std::u
   }
   while (i < size && text[i] == ' ') ++i;
   return i;
+}
+
+// Past a comment from its '#' at `i` to its line's CR or LF or the end, where
+// all of it is ASCII; `i` itself where it is not, for the token scan to read it.
+std::uint64_t pastComment(const unsigned char* text, std::uint64_t i, std::uint64_t size) {
+  std::uint64_t end = i + 1;
+  while (end < size && text[end] < 0x80 && !(chars::classOf(text[end]) & chars::lineEnd)) ++end;
+  return end == size || text[end] == '\n' || text[end] == '\r' ? end : i;
 }
 
 }  // namespace
@@ -113,8 +120,9 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   const std::uint64_t valueEnd = lineValueEnd(value, wide, line.style);
   if (valueEnd == failed) return false;
 
-  // The value ends before a comment, at the end, or at a line break after
-  // which the next content is indented no deeper than the key.
+  // The value ends at the end, or at a line break after which the next
+  // content is indented no deeper than the key; comments on the way are
+  // passed, or where they cannot be, end the line.
   std::uint64_t i = valueEnd;
   std::uint32_t breaks = 0;
   std::uint64_t lineStart = 0;
@@ -122,6 +130,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
     i = pastBlanks(i);
   }
   for (;;) {
+    if (i < size && text[i] == '#') i = pastComment(text, i, size);
     if (i < size && text[i] == '\n') {
       ++i;
     } else if (i + 1 < size && text[i] == '\r' && text[i + 1] == '\n') {
@@ -166,24 +175,6 @@ bool Scanner::atPlainBlockState() const {
   const SimpleKey& last = simpleKeys_.back();
   return !failed_ && !problemAfterRelease_ && flowLevel_ == 0 && quiet() && !releasePending_ && simpleKeyAllowed_ &&
          !byteOrderMarkFirst_ && !(last.possible && last.required);
-}
-
-bool Scanner::fetchLineEntry() {
-  const bool opens = opensIndent(mark_.column);
-  LineEntry line;
-  if (!atPlainBlockState() || (opens && !indentFits()) ||
-      !readLineEntry(mark_, opens ? mark_.column : indent_, line))
-    return false;
-  passLineEntry(line, opens);
-  Token* token = room(opens ? 5 : 4);
-  if (opens) make(*token++, TokenType::BlockMappingStart, line.key, line.key);
-  make(*token++, TokenType::Key, line.key, line.key);
-  make(*token++, TokenType::Scalar, line.key, line.keyEnd).value = line.keyText;
-  make(*token++, TokenType::Value, line.keyEnd, pastAscii(line.keyEnd));
-  Token& value = make(*token, TokenType::Scalar, line.value, line.valueEnd);
-  value.value = line.valueText;
-  value.style = line.style;
-  return true;
 }
 
 bool Scanner::scanSimpleEntry(LineEntry& line) {

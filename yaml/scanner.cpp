@@ -538,7 +538,6 @@ bool Scanner::fetchFlowScalar(bool single) {
 }
 
 bool Scanner::fetchPlainScalar() {
-  if (flowLevel_ == 0 && fetchLineEntry()) return true;
   return fetchContent(true, [&](Token& token) { return scanPlainScalar(token); });
 }
 

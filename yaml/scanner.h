@@ -34,7 +34,7 @@ inline Mark pastAscii(const Mark& mark) { return asciiAt(mark, mark.offset + 1);
 // plain key, a plain or quoted value, and where the scan goes on.
 struct LineEntry {
   Mark key, keyEnd, value, valueEnd;
-  Mark next;        // the next line's content, or a comment after the value
+  Mark next;        // the next line's content, or a comment that could not be passed
   ScalarStyle style;
   std::string_view keyText, valueText;
   Mark mappingEnd;  // scanNextItem: where the mapping before the line ends
@@ -218,11 +218,6 @@ class Scanner {
   Token& push(TokenType type, const Mark& start, const Mark& end) {
     return make(tokens_.emplace_back(), type, start, end);
   }
-  // Room for `count` tokens at the end of the queue.
-  Token* room(std::size_t count) {
-    tokens_.resize(tokens_.size() + count);
-    return &tokens_[tokens_.size() - count];
-  }
   // An indicator of one character, which is ASCII: its token, past it.
   void pushIndicator(TokenType type);
   // Opens room for `count` tokens where the token numbered `number` is, and
@@ -321,10 +316,6 @@ class Scanner {
   bool fetchBlockScalar(bool literal);
   bool fetchFlowScalar(bool single);
   bool fetchPlainScalar();
-  // The tokens of a block mapping's entry on one line, in one step where
-  // that is all it can be (scan_line.cpp); false, with nothing read,
-  // anywhere else.
-  bool fetchLineEntry();
   // Where the scanner stands at a token's start in block context, with
   // nothing watched and no key that must still be found.
   bool atPlainBlockState() const;

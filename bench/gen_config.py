@@ -85,6 +85,8 @@ def regular(out, args):
 # Names beyond ASCII, each before the point's number: two-byte letters, a
 # three-byte script and a four-byte one beside ASCII.
 WIDE_NAMES = ["Zoë", "Łukasz", "李雷", "Søren", "Ångström", "Мария", "𝔊ödel"]
+# Names of several words, each before the point's number.
+SPACED_NAMES = ["Jane Doe", "Green Party", "Mx Q", "Al B Sure"]
 
 
 def item_plain(name, x, y):
@@ -99,6 +101,7 @@ def shape_items():
         "indentless": lambda n, x, y: f"- name: {n}\n  x: {x}\n  y: {y}\n",
         "comments": lambda n, x, y: f"  # point\n  - name: {n}  # name\n    x: {x}\n    y: {y}\n",
         "wide-names": item_plain,
+        "spaced-names": item_plain,
         "single-quoted": lambda n, x, y: f"  - name: '{n}'\n    x: {x}\n    y: {y}\n",
         "double-quoted": lambda n, x, y: f'  - name: "{n}"\n    x: {x}\n    y: {y}\n',
         "crlf": item_plain,
@@ -134,6 +137,8 @@ def shaped(out, args):
         name = label(i, args.label_length)
         if args.shape == "wide-names":
             name = WIDE_NAMES[i % len(WIDE_NAMES)] + name[1:]
+        if args.shape == "spaced-names":
+            name = SPACED_NAMES[i % len(SPACED_NAMES)] + " " + name
         text = write_item(name, x, y)
         if args.shape.endswith("-nests"):
             text += nest_key(args.shape, args.depth)

@@ -191,17 +191,19 @@ def same_document(path, status, out, err, plain):
     return same, "the plain list's document" if same else "a document unlike the plain list's"
 
 
-def labels_every_point(path, status, out, err, plain):
-    """Decoded, one label per point, the names beyond ASCII among them."""
-    with open(path, "rb") as data:
-        text = data.read()
-    points = text.count(b"- name: ")
-    if status != 0:
-        return False, f"exit {status}"
-    labels = count_in_file(out, b"font-style:italic")
-    wide = count_in_file(out, ">Zoë".encode())
-    right = labels == points and wide > 0
-    return right, f"{labels} labels for {points} points, {wide} of them Zoë"
+def labels_every_point(sample):
+    """Decoded, one label per point, `sample` (the start of a name) among them."""
+    def check(path, status, out, err, plain):
+        with open(path, "rb") as data:
+            text = data.read()
+        points = text.count(b"- name: ")
+        if status != 0:
+            return False, f"exit {status}"
+        labels = count_in_file(out, b"font-style:italic")
+        seen = count_in_file(out, (">" + sample).encode())
+        right = labels == points and seen > 0
+        return right, f"{labels} labels for {points} points, {seen} of them {sample}"
+    return check
 
 
 def unknown_nest_fields(path, status, out, err, plain):
@@ -231,7 +233,9 @@ SHAPES = [
     Shape("items of an indentless sequence", SHAPE_POINTS + ["--shape", "indentless"]),
     Shape("a comment line before each item, one after each name", SHAPE_POINTS + ["--shape", "comments"]),
     Shape("names beyond ASCII (Zoë, Łukasz, 李雷)", SHAPE_POINTS + ["--shape", "wide-names"],
-          labels_every_point),
+          labels_every_point("Zoë")),
+    Shape("names of several words (Jane Doe)", SHAPE_POINTS + ["--shape", "spaced-names"],
+          labels_every_point("Jane Doe")),
     Shape("single-quoted names", SHAPE_POINTS + ["--shape", "single-quoted"]),
     Shape("double-quoted names", SHAPE_POINTS + ["--shape", "double-quoted"]),
     Shape("CRLF line ends", SHAPE_POINTS + ["--shape", "crlf"]),

@@ -40,23 +40,34 @@ std::uint64_t pastComment(const unsigned char* text, std::uint64_t i, std::uint6
 
 inline std::uint64_t Scanner::plainRunEnd(std::uint64_t i, std::uint32_t& wide) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
-  for (;; ++i) {
+  for (;;) {
     while (i < size_ && !(chars::classOf(text[i]) & (chars::plainBlockStops | chars::continuation))) ++i;
-    if (i + 1 >= size_ || text[i] == ' ' || text[i] == '\n' || (text[i] == ':' && text[i + 1] == ' ') ||
-        !plainGoesOn(i, wide))
-      return i;
+    if (i + 1 >= size_ || text[i] == '\n' || (text[i] == ':' && text[i + 1] == ' ')) return i;
+    const std::uint64_t next = plainGoesOn(i, wide);
+    if (next == i) return i;
+    i = next;
   }
 }
 
-bool Scanner::plainGoesOn(std::uint64_t i, std::uint32_t& wide) const {
+std::uint64_t Scanner::plainGoesOn(std::uint64_t i, std::uint32_t& wide) const {
   const unsigned char c = static_cast<unsigned char>(text_[i]);
-  if (chars::classOf(c) & chars::continuation) {
+  const std::uint8_t kind = chars::classOf(c);
+  if (kind & chars::continuation) {
     ++wide;
-    return true;
+    return i + 1;
+  }
+  if (kind & chars::blank) {
+    // Blanks belong to the scalar where more of it follows them on the line;
+    // a ':' after them is left to the token scan.
+    const std::uint64_t next = pastBlanks(i);
+    const bool ends = next >= size_ || text_[next] == '#' ||
+                      (chars::classOf(static_cast<unsigned char>(text_[next])) & (chars::lineEnd | chars::colon));
+    return ends ? i : next;
   }
   // A ':' before a non-blank goes on, as does the first byte of a character that is no break.
   const std::size_t ahead = i - mark_.offset;
-  return c == ':' ? !isBlankZ(ahead + 1) : c >= 0x80 && !isBreakZ(ahead);
+  const bool goesOn = c == ':' ? !isBlankZ(ahead + 1) : c >= 0x80 && !isBreakZ(ahead);
+  return goesOn ? i + 1 : i;
 }
 
 // The value of a line: a plain scalar, or a quoted one that ends on its line

@@ -331,7 +331,8 @@ class Scanner {
   // the sequence indented by `indent`.
   bool readItemLine(const Mark& afterDash, std::int64_t indent, LineEntry& line) const;
   // Past a plain scalar's characters on its line in block context, from
-  // `i`: up to a blank, a line break, the end, or a ':' before a blank.
+  // `i`: up to a line break, the end, a ':' before a blank, or blanks before
+  // any of those or a comment.
   std::uint64_t plainRunEnd(std::uint64_t i, std::uint32_t& wide) const;
   static constexpr std::uint64_t failed = UINT64_MAX;
   std::uint64_t lineValueEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const;
@@ -343,9 +344,10 @@ class Scanner {
     const std::uint64_t quotes = style == ScalarStyle::Plain ? 0 : 1;
     return {text_ + start + quotes, static_cast<std::size_t>(end - start - 2 * quotes)};
   }
-  // Whether a plain scalar in block context goes on past the byte at `i`,
-  // where a run of ordinary bytes stopped; a byte inside a character adds to `wide`.
-  bool plainGoesOn(std::uint64_t i, std::uint32_t& wide) const;
+  // Where a plain scalar in block context goes on past the byte at `i`,
+  // where a run of ordinary bytes stopped, or `i` where it ends there; a
+  // byte inside a character adds to `wide`.
+  std::uint64_t plainGoesOn(std::uint64_t i, std::uint32_t& wide) const;
   // The entries of an item's flow mapping from just past its "{" at
   // `item.open` up to its "}"; false where it cannot be read so, or ends out
   // of a simple key's reach from the "{" (scan_flow_line.cpp).

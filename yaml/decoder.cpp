@@ -251,6 +251,7 @@ void Decoder::takeValue(Frame& record, const NodeView& node) {
   merge.count = static_cast<std::uint32_t>(mergeItems_.size() - base);
   merge.base = base;
   merge.replays = replays_.size();
+  unsettled_ = true;
 }
 
 void Decoder::stepMerge(Frame& merge) {
@@ -457,6 +458,7 @@ void Decoder::pop() {
 
 void Decoder::replay(std::uint32_t index, bool aliasTarget) {
   replays_.push_back({index, tree_.skip(index), ends_.size(), aliasTarget});
+  unsettled_ = true;
 }
 
 void Decoder::settle() {
@@ -466,7 +468,10 @@ void Decoder::settle() {
       stepMerge(stack_.back());
       continue;
     }
-    if (replays_.empty()) return;
+    if (replays_.empty()) {
+      unsettled_ = false;
+      return;
+    }
     stepReplay();
   }
 }

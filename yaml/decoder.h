@@ -48,13 +48,13 @@ class Decoder {
   void node(const NodeView& node) {
     if (stopped_) return;
     take(node);
-    if (unsettled()) settle();
+    if (unsettled_) settle();
   }
   // The end of the collection last started.
   void end() {
     if (stopped_) return;
     endNode();
-    if (unsettled()) settle();
+    if (unsettled_) settle();
   }
   // Whether the next node must be kept whole in the tree: a merge's list,
   // whose items are merged only once all are known.
@@ -111,10 +111,7 @@ class Decoder {
   // A frame that passes over the nodes of a collection not decoded.
   void pushSkip();
   void pop();
-  // Replays and merges run until both are done: after every node that arrives.
-  bool unsettled() const {
-    return !replays_.empty() || (!stack_.empty() && stack_.back().kind == Frame::Kind::merge);
-  }
+  // Replays and merges begun run until both are done, before the next node arrives.
   void settle();
   void stepReplay();
   void stepMerge(Frame& merge);
@@ -147,6 +144,7 @@ class Decoder {
   bool started_ = false;
   bool stopped_ = false;
   bool keepNext_ = false;
+  bool unsettled_ = false;  // a replay or a merge was begun, and settle() has not run it
   std::uint64_t decoded_ = 0;
   std::uint64_t aliased_ = 0;
   unsigned aliasDepth_ = 0;

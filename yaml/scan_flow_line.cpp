@@ -58,13 +58,9 @@ std::uint64_t Scanner::flowScalarEnd(std::uint64_t i, std::uint32_t& wide, Scala
 }
 
 bool Scanner::readFlowEntries(FlowItem& item) const {
-  const Mark from = pastAscii(item.open);
   // Every mark stays on the line, where `wide` counts the bytes that are no
   // characters of their own.
-  auto on = [&](std::uint64_t offset, std::uint32_t wideBefore) {
-    const auto characters = static_cast<std::uint32_t>(offset - from.offset) - wideBefore;
-    return Mark{static_cast<std::uint32_t>(offset), from.index + characters, from.line, from.column + characters};
-  };
+  const Mark from = pastAscii(item.open);
   item.entries.clear();
   std::uint32_t wide = 0;
   std::uint64_t i = from.offset;
@@ -79,10 +75,10 @@ bool Scanner::readFlowEntries(FlowItem& item) const {
     const std::uint64_t value = pastBlanks(colon + 1);
     const std::uint64_t valueEnd = flowScalarEnd(value, wide, entry.valueStyle, stop);
     if (valueEnd == failed || (text_[stop] != ',' && text_[stop] != '}')) return false;
-    entry.key = on(key, keyWide);
-    entry.keyEnd = on(keyEnd, valueWide);
-    entry.value = on(value, valueWide);
-    entry.valueEnd = on(valueEnd, wide);
+    entry.key = onLine(from, key, keyWide);
+    entry.keyEnd = onLine(from, keyEnd, valueWide);
+    entry.value = onLine(from, value, valueWide);
+    entry.valueEnd = onLine(from, valueEnd, wide);
     entry.keyText = lineScalarText(key, keyEnd, entry.keyStyle);
     entry.valueText = lineScalarText(value, valueEnd, entry.valueStyle);
     i = stop;
@@ -90,7 +86,7 @@ bool Scanner::readFlowEntries(FlowItem& item) const {
     ++i;
   }
   // Within a simple key's reach of the "{", the oldest key that may be looked at.
-  item.close = on(i, wide);
+  item.close = onLine(from, i, wide);
   return std::uint64_t{item.open.index} + maxSimpleKeyLength >= item.close.index;
 }
 

@@ -160,14 +160,10 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   if (i < size && text[i] != '#' &&
       (!breaks || (chars::classOf(text[i]) & (chars::blank | chars::lineEnd)) || column > indent))
     return false;
-  auto on = [&](std::uint64_t offset, std::uint32_t wideBefore) {
-    const auto characters = static_cast<std::uint32_t>(offset - key.offset) - wideBefore;
-    return Mark{static_cast<std::uint32_t>(offset), key.index + characters, key.line, key.column + characters};
-  };
   line.key = key;
-  line.keyEnd = on(keyEnd, keyWide);
-  line.value = on(value, keyWide);
-  line.valueEnd = on(valueEnd, wide);
+  line.keyEnd = onLine(key, keyEnd, keyWide);
+  line.value = onLine(key, value, keyWide);
+  line.valueEnd = onLine(key, valueEnd, wide);
   line.next = {static_cast<std::uint32_t>(i), line.valueEnd.index + passed, key.line + breaks, column};
   line.keyText = lineScalarText(key.offset, keyEnd, ScalarStyle::Plain);
   line.valueText = lineScalarText(value, valueEnd, line.style);

@@ -22,11 +22,14 @@ inline constexpr std::size_t maxDepth = 10000;
 // A simple key ends on its own line, at most this many characters on.
 inline constexpr std::uint64_t maxSimpleKeyLength = 1024;
 
-// `mark` moved on to `offset` over ASCII characters of its own line.
-inline Mark asciiAt(const Mark& mark, std::uint32_t offset) {
-  const std::uint32_t bytes = offset - mark.offset;
-  return {offset, mark.index + bytes, mark.line, mark.column + bytes};
+// `mark` moved on to `offset` on its own line, `wide` of the bytes passed
+// being inside characters (UTF-8 bytes after a first one), not characters.
+inline Mark onLine(const Mark& mark, std::uint64_t offset, std::uint32_t wide) {
+  const auto characters = static_cast<std::uint32_t>(offset - mark.offset) - wide;
+  return {static_cast<std::uint32_t>(offset), mark.index + characters, mark.line, mark.column + characters};
 }
+// `mark` moved on to `offset` over ASCII characters of its own line.
+inline Mark asciiAt(const Mark& mark, std::uint32_t offset) { return onLine(mark, offset, 0); }
 // `mark` moved past the ASCII character at it: the end of a one-byte indicator.
 inline Mark pastAscii(const Mark& mark) { return asciiAt(mark, mark.offset + 1); }
 

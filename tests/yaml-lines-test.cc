@@ -130,6 +130,25 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "- - - a\n- b\n", "- - a\n  - b\n  - - c\n", "- - - a\n    - b\n  - c\n- d\n", "a:\n  - - b\n  - c\nd: e\n",
       "- - a\n  b\n", "- - a\n - b\n", "[[[a]], [b], [[c], d]]\n", "[[a]]: b\n", "[[a], [b]: c]\n", "[[a]\n",
       "[[a]]]\n", "- [[a], b]\n", "[[a] b]\n", "[[a],]\n", "[[&x a], *x]\n", "[&x [a], !t [b]]\n", "[[{a: b}]]\n",
+      // Entries of flow sequences, "{key: value, ...}" read whole: what lies
+      // before the "{", what follows the "}", and keys that may still be found.
+      "[\n{a: 1}, {b: 2}]\n", "k: [\n {a: 1}, {b: 2}]\n", "[\n{a: 1},{b: 2},{c: 3}]\n", "[\na, {b: 1}, c, {d: 2}]\n",
+      "[\n  {a: 1},\n  {b: 2}\n]\n", "[\n  {a: 1},\n\n  {b: 2},\n  # c\n  {c: 3} # d\n]\n",
+      "[\n{a: 1}, # c\n {b: 2}]\n", "[\n{a: 1},\t{b: 2}\t]\n", "[\n{a: 1},\r\n {b: 2}\r\n]\n", "[\n{a: 1},\r{b: 2}]\n",
+      "[\n{a: 1},\xC2\x85{b: 2}]\n", "[\n{a: 1}, # \xC3\xA9\n {b: 2}]\n", "[\n{a: 1},\n{b: 2}]\n",
+      "[\n{a: 1},\n--- {b: 2}]\n", "[\n{a: 1},\n...\n]\n", "[\n{a: 1}, {b: 2}: c]\n", "[\n{a: 1}, {b: 2} : c]\n",
+      "[\n{a: 1}, {b: 2}\n: c]\n", "[\n{a: 1}, {b: 2}\n c: d]\n", "[\n{a: 1}, {b: 2}x]\n", "[\n{a: 1}, {b: 2} {c: 3}]\n", "[\n{a: 1}, {b: 2}",
+      "[\n{a: 1}, {b: 2}\n", "[\n{a: 1}, {b: 2} ", "[\n{a: 1}, {b: 2},]\n", "[\n{a: 1}, , {b: 2}]\n",
+      "[\n{a: 1}, {b: 2}]: c\n", "[\n{a: 1}, {b: 2}] : c\n", "[\n{a: 1}, &x {b: 2}, *x]\n", "[\n{a: 1}, !t {b: 2}]\n",
+      "[\n{a: 1}, {b: 2\n}]\n", "[\n{a: 1}, {\n b: 2}]\n", "[\n{a: 1}, { }]\n", "[\n{a: 1}, {}]\n", "[\n{a: 1}, {b: [c]}]\n",
+      "[\n{a: 1}, {b: 2}]]\n", "[\n[{a: 1}, {b: 2}], [{c: 3}, {d: 4}]]\n", "{p: [\n{a: 1}, {b: 2}]}\n",
+      "{\"p\": [\n{\"n\": \"P1\", \"x\": 1}, {\"n\": \"P2\", \"x\": 2}]}\n", "- [\n  {a: 1}, {b: 2}]\n- [\n  {c: 3}, {d: 4}]\n",
+      "[\n{a: 1}, {n: Zo\xC3\xAB, x: \xE6\x9D\x8E}, {c: 3}]\n", "\xEF\xBB\xBF[\n{a: 1}, {b: 2}]\n",
+      "[\n{a: 1}, {b: 'c''d'}, {e: \"f\\n\"}]\n", "a: 1\n[{b: 2}, {c: 3}]: d\n", "a: 1\n[\n{b: 2}, {c: 3}]: d\n",
+      "[\n{a: 1}, {b: " + std::string(1020, 'v') + "}]\n", "[\n{a: 1}, {b: " + std::string(1021, 'v') + "}]\n",
+      "[\n{a: 1}, {b: " + std::string(1020, 'v') + "}: c]\n", "[\n{a: 1}, {b: " + std::string(1021, 'v') + "}: c]\n",
+      "a: 1\n[{b: 2}, {c: " + std::string(1000, 'v') + "}, {d: 3}]: e\n",
+      "[" + std::string(1020, ' ') + "{a: 1}, {b: 2}]\n", "[\n{a: 1}, {" + longerKey + ": v}]\n",
       // Flow context, a key that must still be found, and an inner byte-order mark.
       "[a: 1]\n", "{a: 1,\nb: 2}\n", "a: 1\n'b\n  c': 2\n", "a: 1\nb: \xEF\xBB\xBF" "c\n", "a: {}\nb: 1\n",
   };
@@ -186,6 +205,9 @@ TEST(YamlLines, BracketRunsReadAsTheirTokens) {
       {"- " + brackets(9999, "", 9999) + "\n- " + brackets(10001, "", 0) + "\n",
        "yaml: line 2: exceeded max depth of 10000"},
       {brackets(3000, "a", 3001) + "\n", "yaml: did not find expected <document start>"},
+      // An entry's flow mapping read whole at the depth limit and past it.
+      {brackets(9999, "\na, {b: 1}", 9999) + "\n", ""},
+      {brackets(10000, "\na, {b: 1}", 10000) + "\n", "yaml: line 2: exceeded max depth of 10000"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(problemOf(c.content), c.problem) << c.content.substr(0, 40);
@@ -209,6 +231,7 @@ TEST(YamlLines, HandlerStopsAtAnyEvent) {
   };
   const std::vector<std::string> contents = {
       "- a: 1\n  b: 2\n- c: 3\n", "- {a: 1, b: 2}\n- {c: 3}\n", "- - - a\n  - b\n- - c\n", "[[[a]], [b]]\n",
+      "[\n{a: 1}, {b: 2, c: 3}, {d: 4}]\n",
       // Brackets whose keys are out of reach go out in runs.
       std::string(1100, '[') + std::string(1100, ']') + "\n"};
   for (const std::string& content : contents) {

@@ -86,7 +86,7 @@ class ParserCore {
   bool failed_ = false;
   bool stopped_ = false;  // by the handler
   LineEntry line_;  // made once: most lines of a configuration are read into it
-  FlowItem flowItem_;  // the same for items written "- {key: value, ...}"
+  FlowItem flowItem_;  // the same for mappings written "{key: value, ...}" as items or entries
 };
 
 template <EventHandler Handler>
@@ -125,6 +125,10 @@ class Parser : public ParserCore {
   bool flowItem(const FlowItem& item);
   bool blockMappingValue(Event& event);
   bool flowSequenceEntry(Event& event, bool first);
+  // Past the "[" when `first`, or else past the "," after an entry, and the
+  // entries read whole after it: `token` is then the next entry's first or
+  // the "]".
+  bool nextFlowSequenceEntry(bool first, const Token*& token);
   bool flowSequenceEntryMappingKey(Event& event);
   bool flowSequenceEntryMappingValue(Event& event);
   bool flowSequenceEntryMappingEnd(Event& event);
@@ -627,9 +631,8 @@ bool Parser<Handler>::endInnerSequences(State entry) {
 
 template <EventHandler Handler>
 bool Parser<Handler>::flowSequenceEntry(Event& event, bool first) {
-  constexpr std::string_view problem = "did not find expected ',' or ']'";
   const Token* token = nullptr;
-  if (!flowEntry(first, TokenType::FlowSequenceEnd, problem, token)) return false;
+  if (!nextFlowSequenceEntry(first, token)) return false;
   // Sequences that open or end as entries of sequences are taken here as
   // they come, each in this same state: a nest of them is one step a bracket.
   for (;;) {
@@ -655,8 +658,23 @@ bool Parser<Handler>::flowSequenceEntry(Event& event, bool first) {
     }
     if (token->type != TokenType::FlowSequenceEnd) return nodeThen(event, State::FlowSequenceEntry, false, false);
     if (states_.back() != State::FlowSequenceEntry) return endCollection(event, EventType::SequenceEnd, *token);
-    if (!endInnerSequences(State::FlowSequenceEntry) || !flowEntry(false, TokenType::FlowSequenceEnd, problem, token))
-      return false;
+    if (!endInnerSequences(State::FlowSequenceEntry) || !nextFlowSequenceEntry(false, token)) return false;
+  }
+}
+
+template <EventHandler Handler>
+bool Parser<Handler>::nextFlowSequenceEntry(bool first, const Token*& token) {
+  for (;;) {
+    if (!(token = peek())) return false;
+    if (!first) {
+      if (token->type == TokenType::FlowSequenceEnd) return true;
+      if (token->type != TokenType::FlowEntry) return fail("did not find expected ',' or ']'", token->start);
+    }
+    skip();
+    // Entries "{key: value, ...}" on their line are taken whole as long as they come.
+    if (!scanner_.scanFlowEntry(flowItem_)) return (token = peek()) != nullptr;
+    if (!flowItem(flowItem_)) return false;
+    first = false;
   }
 }
 

@@ -1,8 +1,9 @@
-// An item's flow mapping on one line, "- {key: value, ...}" with scalars that need no copy, read in one step.
+// A flow mapping on one line, "{key: value, ...}" with scalars that need no copy, read in one step.
 // The mapping is read so only where every check of the token-by-token scan
 // is known to pass: it yields the same scalars with the same marks, and
-// leaves the scanner as its tokens would. The parser's block sequence takes
-// it whole.
+// leaves the scanner as its tokens would. The parser takes it whole as an
+// item of a block sequence, "- {...}", or as an entry of a flow sequence.
+#include "yaml/gap.h"
 #include "yaml/scanner.h"
 
 namespace yaml {
@@ -64,6 +65,11 @@ bool Scanner::readFlowEntries(FlowItem& item) const {
   item.entries.clear();
   std::uint32_t wide = 0;
   std::uint64_t i = from.offset;
+  // One written an entry a line, which breaks after its "{", is left to the
+  // token scan at once.
+  if (const std::uint64_t first = pastBlanks(i);
+      first >= size_ || (chars::classOf(static_cast<unsigned char>(text_[first])) & chars::lineEnd))
+    return false;
   for (;;) {
     const std::uint64_t key = pastBlanks(i);
     const std::uint32_t keyWide = wide;
@@ -95,19 +101,39 @@ bool Scanner::scanFlowItem(FlowItem& item) {
   const std::uint64_t i = pastSpaces(mark_.offset);
   if (i == mark_.offset || i >= size_ || text_[i] != '{') return false;
   item.open = asciiAt(mark_, static_cast<std::uint32_t>(i));
-  if (!readFlowEntries(item)) return false;
   // With nothing but blanks and a comment after it on its line, the mapping
   // is no simple key: no ':' can follow it there.
-  const std::uint64_t rest = pastBlanks(item.close.offset + 1);
-  if (rest < size_ && text_[rest] != '#' && text_[rest] != '\n' &&
-      !(text_[rest] == '\r' && rest + 1 < size_ && text_[rest + 1] == '\n'))
-    return false;
+  if (!readFlowEntries(item) || !endsLine(pastBlanks(item.close.offset + 1), true)) return false;
   skip();
-  // As past the "}", once its line is left: its key given up, none allowed.
+  passFlowMapping(item);
+  return true;
+}
+
+bool Scanner::scanFlowEntry(FlowItem& item) {
+  // Only a gap lies between the "[" or "," handed out and the "{", which
+  // deepens the flow level by one.
+  if (head_ != tokens_.size() || !atPlainState(true) || flowLevel_ >= maxDepth) return false;
+  const Gap gap = pastGap(reinterpret_cast<const unsigned char*>(text_), mark_.offset, size_, true);
+  if (gap.end >= size_ || text_[gap.end] != '{') return false;
+  item.open = gap.from(mark_);
+  if (!readFlowEntries(item)) return false;
+  // Nor can a ':' follow it where the sequence goes on or ends after it.
+  const std::uint64_t rest = pastBlanks(item.close.offset + 1);
+  if (rest >= size_ || (!endsLine(rest, false) && text_[rest] != ',' && text_[rest] != ']')) return false;
+  passFlowMapping(item);
+  return true;
+}
+
+bool Scanner::endsLine(std::uint64_t i, bool atEnd) const {
+  if (i >= size_) return atEnd;
+  return text_[i] == '#' || text_[i] == '\n' || (text_[i] == '\r' && i + 1 < size_ && text_[i + 1] == '\n');
+}
+
+void Scanner::passFlowMapping(const FlowItem& item) {
+  // As past the "}": its key given up, as no ':' follows, and none allowed.
   simpleKeys_.back() = {false, false, true, false, nextTokenNumber(), item.open};
   simpleKeyAllowed_ = false;
   mark_ = pastAscii(item.close);
-  return true;
 }
 
 }  // namespace yaml

@@ -2,42 +2,10 @@
 // A line is read so only where every check of the token-by-token scan is
 // known to pass: it yields the same scalars with the same marks, and leaves
 // the scanner as those tokens would. The parser's block states take it whole.
-#include <bit>
-#include <cstring>
-
+#include "yaml/gap.h"
 #include "yaml/scanner.h"
 
 namespace yaml {
-namespace {
-
-// Past the spaces from `i`, eight bytes at a look where the text has them
-// and the machine reads them lowest first: indentation is most of what lies
-// between the lines of a block collection.
-std::uint64_t pastIndentation(const unsigned char* text, std::uint64_t i, std::uint64_t size) {
-  if constexpr (std::endian::native == std::endian::little) {
-    while (i + 8 <= size) {
-      std::uint64_t bytes;
-      std::memcpy(&bytes, text + i, 8);
-      // The lowest bit left set is in the first byte that is no space.
-      bytes ^= 0x2020202020202020;
-      if (bytes != 0) return i + static_cast<std::uint64_t>(std::countr_zero(bytes)) / 8;
-      i += 8;
-    }
-  }
-  while (i < size && text[i] == ' ') ++i;
-  return i;
-}
-
-// Past a comment from its '#' at `i` to its line's CR or LF or the end, where
-// all of it is ASCII; `i` itself where it is not, for the token scan to read it.
-std::uint64_t pastComment(const unsigned char* text, std::uint64_t i, std::uint64_t size) {
-  std::uint64_t end = i + 1;
-  while (end < size && text[end] < 0x80 && !(chars::classOf(text[end]) & chars::lineEnd)) ++end;
-  return end == size || text[end] == '\n' || text[end] == '\r' ? end : i;
-}
-
-}  // namespace
-
 inline std::uint64_t Scanner::plainRunEnd(std::uint64_t i, std::uint32_t& wide) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   for (;;) {
@@ -134,37 +102,18 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   // The value ends at the end, or at a line break after which the next
   // content is indented no deeper than the key; comments on the way are
   // passed, or where they cannot be, end the line.
-  std::uint64_t i = valueEnd;
-  std::uint32_t breaks = 0;
-  std::uint64_t lineStart = 0;
-  if (i >= size || text[i] != '\n') {
-    i = pastBlanks(i);
-  }
-  for (;;) {
-    if (i < size && text[i] == '#') i = pastComment(text, i, size);
-    if (i < size && text[i] == '\n') {
-      ++i;
-    } else if (i + 1 < size && text[i] == '\r' && text[i + 1] == '\n') {
-      i += 2;
-    } else {
-      break;
-    }
-    ++breaks;
-    lineStart = i;
-    i = pastIndentation(text, i, size);
-  }
-  const auto valueColumn = key.column + static_cast<std::uint32_t>(valueEnd - key.offset) - wide;
-  // From the value's end on every byte is ASCII.
-  const auto passed = static_cast<std::uint32_t>(i - valueEnd);
-  const auto column = breaks ? static_cast<std::uint32_t>(i - lineStart) : valueColumn + passed;
-  if (i < size && text[i] != '#' &&
-      (!breaks || (chars::classOf(text[i]) & (chars::blank | chars::lineEnd)) || column > indent))
+  const Gap gap = pastGap(text, valueEnd, size, false);
+  const Mark end = onLine(key, valueEnd, wide);
+  const Mark next = gap.from(end);
+  if (gap.end < size && text[gap.end] != '#' &&
+      (!gap.breaks || (chars::classOf(text[gap.end]) & (chars::blank | chars::lineEnd)) ||
+       static_cast<std::int64_t>(next.column) > indent))
     return false;
   line.key = key;
   line.keyEnd = onLine(key, keyEnd, keyWide);
   line.value = onLine(key, value, keyWide);
-  line.valueEnd = onLine(key, valueEnd, wide);
-  line.next = {static_cast<std::uint32_t>(i), line.valueEnd.index + passed, key.line + breaks, column};
+  line.valueEnd = end;
+  line.next = next;
   line.keyText = lineScalarText(key.offset, keyEnd, ScalarStyle::Plain);
   line.valueText = lineScalarText(value, valueEnd, line.style);
   return true;
@@ -178,14 +127,14 @@ void Scanner::passLineEntry(const LineEntry& line, bool opens) {
   simpleKeyAllowed_ = line.broke();
 }
 
-bool Scanner::atPlainBlockState() const {
+bool Scanner::atPlainState(bool flow) const {
   const SimpleKey& last = simpleKeys_.back();
-  return !failed_ && !problemAfterRelease_ && flowLevel_ == 0 && quiet() && !releasePending_ && simpleKeyAllowed_ &&
+  return !failed_ && !problemAfterRelease_ && (flowLevel_ > 0) == flow && quiet() && !releasePending_ && simpleKeyAllowed_ &&
          !byteOrderMarkFirst_ && !(last.possible && last.required);
 }
 
 bool Scanner::scanSimpleEntry(LineEntry& line) {
-  if (head_ != tokens_.size() || !atPlainBlockState() || static_cast<std::int64_t>(mark_.column) != indent_ ||
+  if (head_ != tokens_.size() || !atPlainState(false) || static_cast<std::int64_t>(mark_.column) != indent_ ||
       !readLineEntry(mark_, indent_, line))
     return false;
   passLineEntry(line, false);
@@ -201,7 +150,7 @@ bool Scanner::readItemLine(const Mark& afterDash, std::int64_t indent, LineEntry
 
 bool Scanner::atLoneBlockEntry() const {
   return tokenAvailable_ && head_ + 1 == tokens_.size() && tokens_[head_].type == TokenType::BlockEntry &&
-         atPlainBlockState() && indentFits();
+         atPlainState(false) && indentFits();
 }
 
 bool Scanner::scanSimpleItem(LineEntry& line) {
@@ -215,7 +164,7 @@ bool Scanner::scanNextItem(LineEntry& line) {
   // A "- " that ends the mapping at hand, one level in (each level is
   // indented deeper than the one it stands in), and continues the sequence
   // it stands in: BLOCK-END, BLOCK-ENTRY, then the item's line.
-  if (head_ != tokens_.size() || !atPlainBlockState() || indents_.empty() ||
+  if (head_ != tokens_.size() || !atPlainState(false) || indents_.empty() ||
       indents_.back() != static_cast<std::int64_t>(mark_.column) || !check('-') || !check(' ', 1) ||
       !readItemLine(pastAscii(mark_), indents_.back(), line))
     return false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "yaml/chars.h"
+#include "yaml/gap.h"
 #include "yaml/input.h"
 #include "yaml/syntax_error.h"
 #include "yaml/text_store.h"
@@ -109,6 +110,9 @@ class Scanner {
   // with nothing after it on its line (scan_flow_line.cpp): the "-" is
   // skipped. False, with nothing read, anywhere else.
   bool scanFlowItem(FlowItem& item);
+  // The same for an entry of a flow sequence that ends on its line, just
+  // after its "[" or a "," was handed out with nothing queued after it.
+  bool scanFlowEntry(FlowItem& item);
 
  private:
   struct SimpleKey {
@@ -181,8 +185,7 @@ class Scanner {
   }
   // Past the blanks from the byte at `i`.
   std::uint64_t pastBlanks(std::uint64_t i) const {
-    while (i < size_ && (chars::classOf(static_cast<unsigned char>(text_[i])) & chars::blank)) ++i;
-    return i;
+    return yaml::pastBlanks(reinterpret_cast<const unsigned char*>(text_), i, size_);
   }
   // Past spaces, and tabs too when `tabs`.
   bool skipBlanks(bool tabs) {
@@ -319,9 +322,10 @@ class Scanner {
   bool fetchBlockScalar(bool literal);
   bool fetchFlowScalar(bool single);
   bool fetchPlainScalar();
-  // Where the scanner stands at a token's start in block context, with
-  // nothing watched and no key that must still be found.
-  bool atPlainBlockState() const;
+  // Where the scanner stands at a token's start in block context, or in
+  // flow context when `flow`, with nothing watched and no key that must
+  // still be found.
+  bool atPlainState(bool flow) const;
   // Whether the "-" at the head was peeked and stands alone in the queue,
   // where a line may be read and a level still open.
   bool atLoneBlockEntry() const;
@@ -362,6 +366,10 @@ class Scanner {
   std::uint64_t flowPlainEnd(std::uint64_t i, std::uint32_t& wide, std::uint64_t& stop) const;
   // Whether the byte at `i` ends a plain scalar in flow context.
   bool endsFlowPlain(std::uint64_t i) const;
+  // Whether a comment or a line break is at `i`; at the end, `atEnd`.
+  bool endsLine(std::uint64_t i, bool atEnd) const;
+  // Moves past a flow mapping read, as past its tokens.
+  void passFlowMapping(const FlowItem& item);
   bool skipToNextToken();
   bool skipLineEnd(const Mark& start);
   // A comment up to its line break; false on an encoding problem on the way.

@@ -108,7 +108,20 @@ def shape_items():
         "flow-items": lambda n, x, y: f"  - {{name: {n}, x: {x}, y: {y}}}\n",
         "flow-nests": item_plain,
         "block-nests": item_plain,
+        "flow-list": lambda n, x, y: f"  {{name: {n}, x: {x}, y: {y}}}",
+        "json": lambda n, x, y: f'    {{\n      "name": "{n}",\n      "x": {x},\n      "y": {y}\n    }}',
+        "json-line": lambda n, x, y: f'{{"name": "{n}", "x": {x}, "y": {y}}}',
     }
+
+
+JSON_AXIS = '"axis": {"top": "Authoritarian", "right": "Right", "bottom": "Libertarian", "left": "Left"}'
+# Shapes whose points stand in one flow sequence: what comes before the
+# first, between two, and after the last.
+FLOW_FRAMES = {
+    "flow-list": (HEADER.replace("points:\n", "points: [\n"), ",\n", "\n]\n"),
+    "json": ('{\n  "width": 1000,\n  "height": 1000,\n  ' + JSON_AXIS + ',\n  "points": [\n', ",\n", "\n  ]\n}\n"),
+    "json-line": ('{"width": 1000, "height": 1000, ' + JSON_AXIS + ', "points": [', ", ", "]}\n"),
+}
 
 
 SHAPES = list(shape_items())
@@ -130,7 +143,8 @@ def shaped(out, args):
     """
     rng = random.Random(args.seed)
     write_item = shape_items()[args.shape]
-    out.write(line_ends(HEADER if args.shape != "indent4" else HEADER.replace("  ", "    "), args.shape))
+    header, between, end = FLOW_FRAMES.get(args.shape, (HEADER, "", ""))
+    out.write(line_ends(header if args.shape != "indent4" else HEADER.replace("  ", "    "), args.shape))
 
     def item(i):
         _, x, y = draw(rng)
@@ -139,7 +153,7 @@ def shaped(out, args):
             name = WIDE_NAMES[i % len(WIDE_NAMES)] + name[1:]
         if args.shape == "spaced-names":
             name = SPACED_NAMES[i % len(SPACED_NAMES)] + " " + name
-        text = write_item(name, x, y)
+        text = (between if i > 1 else "") + write_item(name, x, y)
         if args.shape.endswith("-nests"):
             text += nest_key(args.shape, args.depth)
         return line_ends(text, args.shape)
@@ -153,7 +167,7 @@ def shaped(out, args):
         if len(chunk) >= 10000:
             out.write("".join(chunk))
             chunk = []
-    out.write("".join(chunk))
+    out.write("".join(chunk) + end)
 
 
 def line_ends(text, shape):

@@ -149,6 +149,19 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "[\n{a: 1}, {b: " + std::string(1020, 'v') + "}: c]\n", "[\n{a: 1}, {b: " + std::string(1021, 'v') + "}: c]\n",
       "a: 1\n[{b: 2}, {c: " + std::string(1000, 'v') + "}, {d: 3}]: e\n",
       "[" + std::string(1020, ' ') + "{a: 1}, {b: 2}]\n", "[\n{a: 1}, {" + longerKey + ": v}]\n",
+      // Flow mappings over several lines, read whole where each scalar is on
+      // its line: the gaps between them, and what the token scan reads otherwise.
+      "- {\n  a: 1,\n  b: 2\n}\n- {c: 3}\n", "- {a: 1,\n   b: 2}\n", "- {a:\n 1}\n", "- {a\n: 1}\n", "- {a: 1\n b}\n",
+      "- {a: 1\n# c\n}\n", "- {a: 1 # c\n}\n", "- {a: 1, # c\n  b: 2}\n", "- {a: 1 # \xC3\xA9\n}\n",
+      "- {a: 1,\n---\n}\n", "- {a:\n--- 1}\n", "- {a: 1\n...\n}\n", "- {a: 1,\n-b: 2}\n", "- {a: 1,\n---b: 2}\n",
+      "- {a: 1,\n\tb: 2}\n", "- {a: 1,\n \t b: 2\t\n}\n", "- {a: 1,\r\n  b: 2\r\n}\n", "- {a: 1,\r  b: 2}\n",
+      "- {a: 1,\n\n\n  b: 2}\n", "- {a: 'x',\n  \"b\": \"y\"\n}\n", "- {a: 1,\n  b: 2}: c\n", "- {a: 1,\n  b: 2} x\n",
+      "- {a: 1, b\n : 2}\n", "- {a: 1,\n b: 2 \xC2\x85}\n", "- {a: 1, b: 2\n  }\n- c\n", "- {a: 1,\nb: 2}\n",
+      "- {a: 1,\n  " + longKey + ": v}\n", "- {a: 1,\n  " + longerKey + ": v}\n",
+      "- {a: " + std::string(1021, 'v') + ",\n b: 2}\n", "- {n: Zo\xC3\xAB,\n  x: \xE6\x9D\x8E}\n",
+      "[\n  {\n    \"name\": \"P1\",\n    \"x\": 1\n  },\n  {\n    \"name\": \"P2\",\n    \"x\": 2\n  }\n]\n",
+      "{\"p\": [\n  {\n    \"n\": 1\n  },\n  {\n    \"n\": 2\n  }\n]}\n", "[\n{a: 1}, {\nb: 2}]\n",
+      "[\n{a: 1}, {\n...\n}]\n", "[\n{a: 1}, {b:\n  c, d: e}]\n",
       // Flow context, a key that must still be found, and an inner byte-order mark.
       "[a: 1]\n", "{a: 1,\nb: 2}\n", "a: 1\n'b\n  c': 2\n", "a: 1\nb: \xEF\xBB\xBF" "c\n", "a: {}\nb: 1\n",
   };

@@ -1,4 +1,4 @@
-// A flow mapping on one line, "{key: value, ...}" with scalars that need no copy, read in one step.
+// A flow mapping, "{key: value, ...}" with scalars that need no copy, read in one step.
 // The mapping is read so only where every check of the token-by-token scan
 // is known to pass: it yields the same scalars with the same marks, and
 // leaves the scanner as its tokens would. The parser takes it whole as an
@@ -8,12 +8,13 @@
 
 namespace yaml {
 
-bool Scanner::endsFlowPlain(std::uint64_t i) const {
+inline bool Scanner::endsFlowPlain(std::uint64_t i) const {
   const unsigned char c = static_cast<unsigned char>(text_[i]);
-  return (chars::classOf(c) & chars::flowIndicator) || (c == ':' && isBlankZ(i + 1 - mark_.offset));
+  return (chars::classOf(c) & chars::flowIndicator) ||
+         (c == ':' && (i + 1 < size_ && text_[i + 1] == ' ' ? true : isBlankZ(i + 1 - mark_.offset)));
 }
 
-std::uint64_t Scanner::flowPlainEnd(std::uint64_t i, std::uint32_t& wide, std::uint64_t& stop) const {
+inline std::uint64_t Scanner::flowPlainEnd(std::uint64_t i, std::uint32_t& wide) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   for (;;) {
     while (i < size_ && !(chars::classOf(text[i]) & (chars::plainFlowStops | chars::continuation))) ++i;
@@ -24,16 +25,14 @@ std::uint64_t Scanner::flowPlainEnd(std::uint64_t i, std::uint32_t& wide, std::u
       ++wide;
       ++i;
     } else if (kind & chars::blank) {
-      // Blanks belong to the scalar when more of it follows them.
+      // Blanks belong to the scalar when more of it follows them on the line.
       const std::uint64_t next = pastBlanks(i);
-      if (next >= size_ || text[next] == '#' || (chars::classOf(text[next]) & chars::lineEnd)) return failed;
-      if (endsFlowPlain(next)) {
-        stop = next;
-        return i;
-      }
+      if (next >= size_) return failed;
+      const unsigned char after = text[next];
+      if (after == '#' || after == '\n' || after == '\r' || endsFlowPlain(next)) return i;
+      if (chars::classOf(after) & chars::lineEnd) return failed;
       i = next;
-    } else if (endsFlowPlain(i)) {
-      stop = i;
+    } else if (c == '\n' || c == '\r' || endsFlowPlain(i)) {
       return i;
     } else if (c == ':' || (c >= 0x80 && !isBreakZ(i - mark_.offset))) {
       ++i;  // a ':' before a non-blank, or the first byte of a character that is no break
@@ -43,57 +42,68 @@ std::uint64_t Scanner::flowPlainEnd(std::uint64_t i, std::uint32_t& wide, std::u
   }
 }
 
-std::uint64_t Scanner::flowScalarEnd(std::uint64_t i, std::uint32_t& wide, ScalarStyle& style,
-                                     std::uint64_t& stop) const {
-  if (i >= size_) return failed;
+inline std::uint64_t Scanner::flowScalarEnd(std::uint64_t i, std::uint32_t& wide, ScalarStyle& style) const {
   const unsigned char first = static_cast<unsigned char>(text_[i]);
-  if (first == '\'' || first == '"') {
-    const std::uint64_t end = quotedLineEnd(i, wide, style);
-    if (end == failed) return failed;
-    stop = pastBlanks(end);
-    return stop < size_ ? end : failed;
-  }
+  if (first == '\'' || first == '"') return quotedLineEnd(i, wide, style);
   if ((chars::classOf(first) & chars::plainStartStops) && !startsPlain(i - mark_.offset, true)) return failed;
   style = ScalarStyle::Plain;
-  return flowPlainEnd(i, wide, stop);
+  return flowPlainEnd(i, wide);
 }
 
 bool Scanner::readFlowEntries(FlowItem& item) const {
-  // Every mark stays on the line, where `wide` counts the bytes that are no
-  // characters of their own.
-  const Mark from = pastAscii(item.open);
+  const auto* text = reinterpret_cast<const unsigned char*>(text_);
   item.entries.clear();
+  // The marks of a line are taken from `base` on it, where `wide` counts
+  // the bytes after it that are no characters of their own.
+  Mark base = pastAscii(item.open);
   std::uint32_t wide = 0;
-  std::uint64_t i = from.offset;
-  // One written an entry a line, which breaks after its "{", is left to the
-  // token scan at once.
-  if (const std::uint64_t first = pastBlanks(i);
-      first >= size_ || (chars::classOf(static_cast<unsigned char>(text_[first])) & chars::lineEnd))
-    return false;
+  std::uint64_t i = base.offset;
+  // Past the gap at `i`, mostly a blank or none, to the next token.
+  const auto passGap = [&] {
+    i = pastBlanks(i);
+    return (i < size_ && text[i] != '#' && text[i] != '\n' && text[i] != '\r') || passFlowLines(i, base, wide);
+  };
   for (;;) {
-    const std::uint64_t key = pastBlanks(i);
+    if (!passGap()) return false;
+    const std::uint64_t key = i;
     const std::uint32_t keyWide = wide;
     FlowEntry& entry = item.entries.emplace_back();
-    std::uint64_t colon = 0, stop = 0;
-    const std::uint64_t keyEnd = flowScalarEnd(key, wide, entry.keyStyle, colon);
-    if (keyEnd == failed || text_[colon] != ':') return false;
-    const std::uint32_t valueWide = wide;  // blanks and ':' are ASCII
-    const std::uint64_t value = pastBlanks(colon + 1);
-    const std::uint64_t valueEnd = flowScalarEnd(value, wide, entry.valueStyle, stop);
-    if (valueEnd == failed || (text_[stop] != ',' && text_[stop] != '}')) return false;
-    entry.key = onLine(from, key, keyWide);
-    entry.keyEnd = onLine(from, keyEnd, valueWide);
-    entry.value = onLine(from, value, valueWide);
-    entry.valueEnd = onLine(from, valueEnd, wide);
+    const std::uint64_t keyEnd = flowScalarEnd(key, wide, entry.keyStyle);
+    if (keyEnd == failed) return false;
+    // The key's ':' is on its line, within a simple key's reach.
+    const std::uint64_t colon = pastBlanks(keyEnd);
+    if (colon >= size_ || text[colon] != ':' || colon - key - (wide - keyWide) > maxSimpleKeyLength) return false;
+    entry.key = onLine(base, key, keyWide);
+    entry.keyEnd = onLine(base, keyEnd, wide);
     entry.keyText = lineScalarText(key, keyEnd, entry.keyStyle);
+    i = colon + 1;
+    if (!passGap()) return false;
+    const std::uint64_t value = i;
+    entry.value = onLine(base, value, wide);
+    const std::uint64_t valueEnd = flowScalarEnd(value, wide, entry.valueStyle);
+    if (valueEnd == failed) return false;
+    entry.valueEnd = onLine(base, valueEnd, wide);
     entry.valueText = lineScalarText(value, valueEnd, entry.valueStyle);
-    i = stop;
-    if (text_[stop] == '}') break;
+    i = valueEnd;
+    if (!passGap()) return false;
+    if (text[i] == '}') {
+      item.close = onLine(base, i, wide);
+      return true;
+    }
+    if (text[i] != ',') return false;
     ++i;
   }
-  // Within a simple key's reach of the "{", the oldest key that may be looked at.
-  item.close = onLine(from, i, wide);
-  return std::uint64_t{item.open.index} + maxSimpleKeyLength >= item.close.index;
+}
+
+bool Scanner::passFlowLines(std::uint64_t& i, Mark& base, std::uint32_t& wide) const {
+  const Gap gap = pastGap(reinterpret_cast<const unsigned char*>(text_), i, size_, true);
+  if (gap.breaks) {
+    base = gap.from(onLine(base, i, wide));
+    wide = 0;
+  }
+  i = gap.end;
+  // A document marker at a line's start ends the document, in flow context too.
+  return i < size_ && !(gap.breaks && base.column == 0 && atDocumentIndicator(i - mark_.offset));
 }
 
 bool Scanner::scanFlowItem(FlowItem& item) {

@@ -47,14 +47,14 @@ struct LineEntry {
   bool broke() const { return next.line != key.line; }
 };
 
-// An entry "key: value" of an item's flow mapping on one line, read in one step.
+// An entry "key: value" of a flow mapping read in one step.
 struct FlowEntry {
   Mark key, keyEnd, value, valueEnd;
   std::string_view keyText, valueText;
   ScalarStyle keyStyle, valueStyle;
 };
 
-// An item "- {key: value, ...}" whose mapping is read in one step.
+// A flow mapping "{key: value, ...}" read in one step.
 struct FlowItem {
   Mark open, close;  // its brackets
   std::vector<FlowEntry> entries;
@@ -110,8 +110,8 @@ class Scanner {
   // with nothing after it on its line (scan_flow_line.cpp): the "-" is
   // skipped. False, with nothing read, anywhere else.
   bool scanFlowItem(FlowItem& item);
-  // The same for an entry of a flow sequence that ends on its line, just
-  // after its "[" or a "," was handed out with nothing queued after it.
+  // The same for an entry of a flow sequence, just after its "[" or a ","
+  // was handed out with nothing queued after it.
   bool scanFlowEntry(FlowItem& item);
 
  private:
@@ -355,15 +355,18 @@ class Scanner {
   // where a run of ordinary bytes stopped, or `i` where it ends there; a
   // byte inside a character adds to `wide`.
   std::uint64_t plainGoesOn(std::uint64_t i, std::uint32_t& wide) const;
-  // The entries of an item's flow mapping from just past its "{" at
-  // `item.open` up to its "}"; false where it cannot be read so, or ends out
-  // of a simple key's reach from the "{" (scan_flow_line.cpp).
+  // The entries of a flow mapping from just past its "{" at `item.open` up
+  // to its "}"; false where it cannot be read so (scan_flow_line.cpp).
   bool readFlowEntries(FlowItem& item) const;
-  // A scalar of a flow collection on its line from `i`: where it ends, and at
-  // `stop` the byte after the blanks that follow it; `failed` where it needs
-  // a copy or goes on past the line.
-  std::uint64_t flowScalarEnd(std::uint64_t i, std::uint32_t& wide, ScalarStyle& style, std::uint64_t& stop) const;
-  std::uint64_t flowPlainEnd(std::uint64_t i, std::uint32_t& wide, std::uint64_t& stop) const;
+  // Past a gap from `i` that holds a comment or a line break, to the next
+  // token; `base` and `wide` as readFlowEntries keeps them. False at the end
+  // or at a document marker, which cannot be read so.
+  bool passFlowLines(std::uint64_t& i, Mark& base, std::uint32_t& wide) const;
+  // A scalar of a flow collection on its line from `i`: where it ends, at
+  // a blank, a break, an indicator or a quote; `failed` where it needs a
+  // copy or goes on past the line.
+  std::uint64_t flowScalarEnd(std::uint64_t i, std::uint32_t& wide, ScalarStyle& style) const;
+  std::uint64_t flowPlainEnd(std::uint64_t i, std::uint32_t& wide) const;
   // Whether the byte at `i` ends a plain scalar in flow context.
   bool endsFlowPlain(std::uint64_t i) const;
   // Whether a comment or a line break is at `i`; at the end, `atEnd`.

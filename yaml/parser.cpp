@@ -47,15 +47,11 @@ bool ParserCore::tagPrefix(std::string_view handle, std::string_view suffix, con
   return true;
 }
 
-bool ParserCore::flowEntry(bool first, TokenType end, std::string_view problem, const Token*& token) {
+bool ParserCore::nextFlowMappingEntry(bool first, const Token*& token) {
   if (!(token = peek())) return false;
-  if (first) {
-    skip();
-    return (token = peek()) != nullptr;
-  }
-  if (token->type == end) return true;
-  if (token->type != TokenType::FlowEntry) {
-    return fail(problem, token->start);
+  if (!first) {
+    if (token->type == TokenType::FlowMappingEnd) return true;
+    if (token->type != TokenType::FlowEntry) return fail("did not find expected ',' or '}'", token->start);
   }
   skip();
   return (token = peek()) != nullptr;

@@ -60,9 +60,10 @@ class ParserCore {
   // The prefix a tag's handle stands for, into `prefix`; fails where the
   // document does not define the handle.
   bool tagPrefix(std::string_view handle, std::string_view suffix, const Mark& tagMark, std::string_view& prefix);
-  // Moves to the next entry of a flow collection: past its opening bracket, or
-  // past the "," after the entry before. `token` is then the entry's first.
-  bool flowEntry(bool first, TokenType end, std::string_view problem, const Token*& token);
+  // Moves to the next entry of a flow mapping: past its "{" when `first`,
+  // or else past the "," after the entry before. `token` is then the
+  // entry's first or the "}".
+  bool nextFlowMappingEntry(bool first, const Token*& token);
   // Pops the state to return to once the current node is done.
   State popState() {
     const State state = states_.back();
@@ -719,7 +720,7 @@ bool Parser<Handler>::flowSequenceEntryMappingEnd(Event& event) {
 template <EventHandler Handler>
 bool Parser<Handler>::flowMappingKey(Event& event, bool first) {
   const Token* token = nullptr;
-  if (!flowEntry(first, TokenType::FlowMappingEnd, "did not find expected ',' or '}'", token)) return false;
+  if (!nextFlowMappingEntry(first, token)) return false;
   if (token->type == TokenType::Key) {
     skip();
     if (!(token = peek())) return false;

@@ -4,6 +4,7 @@
 import argparse
 import io
 import random
+import re
 import sys
 
 HEADER = (
@@ -108,6 +109,7 @@ def shape_items():
         "flow-items": lambda n, x, y: f"  - {{name: {n}, x: {x}, y: {y}}}\n",
         "flow-nests": item_plain,
         "block-nests": item_plain,
+        "quoted-keys": lambda n, x, y: f'  - "name": {n}\n    "x": {x}\n    "y": {y}\n',
         "flow-list": lambda n, x, y: f"  {{name: {n}, x: {x}, y: {y}}}",
         "json": lambda n, x, y: f'    {{\n      "name": "{n}",\n      "x": {x},\n      "y": {y}\n    }}',
         "json-line": lambda n, x, y: f'{{"name": "{n}", "x": {x}, "y": {y}}}',
@@ -144,7 +146,11 @@ def shaped(out, args):
     rng = random.Random(args.seed)
     write_item = shape_items()[args.shape]
     header, between, end = FLOW_FRAMES.get(args.shape, (HEADER, "", ""))
-    out.write(line_ends(header if args.shape != "indent4" else HEADER.replace("  ", "    "), args.shape))
+    if args.shape == "indent4":
+        header = HEADER.replace("  ", "    ")
+    if args.shape == "quoted-keys":
+        header = re.sub(r"(\w+):", r'"\1":', HEADER)
+    out.write(line_ends(header, args.shape))
 
     def item(i):
         _, x, y = draw(rng)

@@ -238,6 +238,7 @@ SHAPES = [
           labels_every_point("Jane Doe")),
     Shape("single-quoted names", SHAPE_POINTS + ["--shape", "single-quoted"]),
     Shape("double-quoted names", SHAPE_POINTS + ["--shape", "double-quoted"]),
+    Shape('quoted keys ("name": P1)', SHAPE_POINTS + ["--shape", "quoted-keys"]),
     Shape("CRLF line ends", SHAPE_POINTS + ["--shape", "crlf"]),
     Shape("flow items {name: P1, x: 1, y: 2}", SHAPE_POINTS + ["--shape", "flow-items"]),
     Shape("a flow sequence of them, [{...}, {...}]", SHAPE_POINTS + ["--shape", "flow-list"]),

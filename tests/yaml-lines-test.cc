@@ -66,6 +66,13 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "a: 'b'#c\n", "a: 'b' c\n", "a: 'b': c\n", "a: 'b'\r\nc: 'd'\r\n", "a: 'Zo\xC3\xAB \xE2\x82\xAC'\n",
       "a: 'b\xC2\x85" "c'\n", "a: 'b\xE2\x80\xA8'\n", "- n: 'P1'\n  x: 1\n- n: \"P2\"\n", "a:\n  b: 'c'\n    d: e\n",
       "'a': b\nc: d\n", "a: 'b\tc'\n",
+      // Quoted keys on their line, and those that need a copy, go on past it or stay out of reach.
+      "z: 0\n'a': 1\n\"b\": 2\n", "z: 0\n'a' : 1\n", "z: 0\n\"a\"\t: 1\n", "z: 0\n'a':1\n", "z: 0\n'a':\n",
+      "z: 0\n'a b': c\n", "z: 0\n'a''b': c\n", "z: 0\n\"a\\tb\": c\n", "z: 0\n'a\n  b': c\n", "z: 0\n'': 1\n",
+      "z: 0\n'Zo\xC3\xAB': 1\n", "z: 0\n'a': 'b'\n", "z: 0\n'a'x: 1\n", "z: 0\n'a' 'b': c\n", "z: 0\n'a' # c\n",
+      "z: 0\n'a': b\n  'c': d\n", "- 'name': P1\n  \"x\": 1\n- \"name\": P2\n", "z: 0\n'a\xC2\x85': 1\n",
+      "z: 0\n'" + std::string(1021, 'k') + "' : v\n", "z: 0\n'" + std::string(1022, 'k') + "' : v\n",
+      "k: 0\n'" + std::string(1022, 'k') + "': v\n", "k: 0\n'" + std::string(1023, 'k') + "': v\n",
       // Values and keys that are not plain ordinary text, or not all of the line.
       "a: 1\nb: -2\n", "a: 1\nb: - 2\n", "a: 1\nb: .5\n", "a: 1\nb: 'q'\n", "a: 1\nb: *x\n", "a: 1\nb: ?x\n",
       "a: 1\nb: :x\n", "a: 1\nb: -\n", "a: 1\nb: c: d\n", "a: 1\nb: c:d\n", "a: 1\nb: c#d\n", "a: 1\nb: c d\n",
@@ -162,6 +169,11 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "[\n  {\n    \"name\": \"P1\",\n    \"x\": 1\n  },\n  {\n    \"name\": \"P2\",\n    \"x\": 2\n  }\n]\n",
       "{\"p\": [\n  {\n    \"n\": 1\n  },\n  {\n    \"n\": 2\n  }\n]}\n", "[\n{a: 1}, {\nb: 2}]\n",
       "[\n{a: 1}, {\n...\n}]\n", "[\n{a: 1}, {b:\n  c, d: e}]\n",
+      // Tabs after a line break: a plain scalar's scan refuses one that
+      // indents less than the block, the scan between tokens takes them.
+      "  - {a: 1\n \t, b: 2}\n", "  - {a: 1\n\t\t, b: 2}\n", "  - {a: 1\n   \t, b: 2}\n", "  - {a: 1 \t\n  \t}\n",
+      "  - {a: 'b'\n \t, c: 2}\n", "  - {a:\n \tb, c: 2}\n", "  - {a: 1,\n \tb: 2}\n", "  - {a: 1\n # c\n\t, b: 2}\n",
+      "[\n{a: 1}, {b: 2\n\t}]\n", "- - {a: 1\n    \t}\n",
       // Flow context, a key that must still be found, and an inner byte-order mark.
       "[a: 1]\n", "{a: 1,\nb: 2}\n", "a: 1\n'b\n  c': 2\n", "a: 1\nb: \xEF\xBB\xBF" "c\n", "a: {}\nb: 1\n",
   };

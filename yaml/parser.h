@@ -118,7 +118,7 @@ class Parser : public ParserCore {
   // The events of an item's line "key: value" read in one step: its
   // mapping's start and the line's two scalars.
   bool itemLine(const LineEntry& line);
-  // The two scalars of a line read in one step: the plain key, the value.
+  // The two scalars of a line read in one step: the key, the value.
   // In line at both callers: the compiler would weigh the handler's calls
   // it holds too heavily and call it.
   [[gnu::always_inline]] inline bool entryLine(const LineEntry& line);
@@ -528,9 +528,10 @@ template <EventHandler Handler>
 bool Parser<Handler>::entryLine(const LineEntry& line) {
   Event event;
   parser_detail::plainScalar(event, line.key, line.keyEnd, line.keyText);
+  event.style = line.keyStyle;
   if (!emit(event)) return false;
   parser_detail::plainScalar(event, line.value, line.valueEnd, line.valueText);
-  event.style = line.style;
+  event.style = line.valueStyle;
   return emit(event);
 }
 

@@ -59,12 +59,13 @@ bool Scanner::readFlowEntries(FlowItem& item) const {
   std::uint32_t wide = 0;
   std::uint64_t i = base.offset;
   // Past the gap at `i`, mostly a blank or none, to the next token.
-  const auto passGap = [&] {
+  const auto passGap = [&](bool afterPlain) {
     i = pastBlanks(i);
-    return (i < size_ && text[i] != '#' && text[i] != '\n' && text[i] != '\r') || passFlowLines(i, base, wide);
+    return (i < size_ && text[i] != '#' && text[i] != '\n' && text[i] != '\r') ||
+           passFlowLines(i, base, wide, afterPlain);
   };
   for (;;) {
-    if (!passGap()) return false;
+    if (!passGap(false)) return false;
     const std::uint64_t key = i;
     const std::uint32_t keyWide = wide;
     FlowEntry& entry = item.entries.emplace_back();
@@ -77,7 +78,7 @@ bool Scanner::readFlowEntries(FlowItem& item) const {
     entry.keyEnd = onLine(base, keyEnd, wide);
     entry.keyText = lineScalarText(key, keyEnd, entry.keyStyle);
     i = colon + 1;
-    if (!passGap()) return false;
+    if (!passGap(false)) return false;
     const std::uint64_t value = i;
     entry.value = onLine(base, value, wide);
     const std::uint64_t valueEnd = flowScalarEnd(value, wide, entry.valueStyle);
@@ -85,7 +86,7 @@ bool Scanner::readFlowEntries(FlowItem& item) const {
     entry.valueEnd = onLine(base, valueEnd, wide);
     entry.valueText = lineScalarText(value, valueEnd, entry.valueStyle);
     i = valueEnd;
-    if (!passGap()) return false;
+    if (!passGap(entry.valueStyle == ScalarStyle::Plain)) return false;
     if (text[i] == '}') {
       item.close = onLine(base, i, wide);
       return true;
@@ -95,7 +96,16 @@ bool Scanner::readFlowEntries(FlowItem& item) const {
   }
 }
 
-bool Scanner::passFlowLines(std::uint64_t& i, Mark& base, std::uint32_t& wide) const {
+bool Scanner::passFlowLines(std::uint64_t& i, Mark& base, std::uint32_t& wide, bool afterPlain) const {
+  if (afterPlain) {
+    // A plain scalar's scan takes the blanks and breaks after it, and stops
+    // at a tab that indents a line less than the block: left to it. (The
+    // blanks on the scalar's own line are passed already.)
+    for (std::uint64_t j = i; j < size_; ++j) {
+      if (text_[j] == '\t') return false;
+      if (text_[j] != ' ' && text_[j] != '\n' && text_[j] != '\r') break;
+    }
+  }
   const Gap gap = pastGap(reinterpret_cast<const unsigned char*>(text_), i, size_, true);
   if (gap.breaks) {
     base = gap.from(onLine(base, i, wide));

@@ -1,4 +1,4 @@
-// A block mapping's entry on one line, a plain key and a plain or quoted value, read in one step.
+// A block mapping's entry on one line, a plain or quoted key and value, read in one step.
 // A line is read so only where every check of the token-by-token scan is
 // known to pass: it yields the same scalars with the same marks, and leaves
 // the scanner as those tokens would. The parser's block states take it whole.
@@ -72,31 +72,42 @@ std::uint64_t Scanner::quotedLineEnd(std::uint64_t value, std::uint32_t& wide, S
   }
 }
 
-bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry& line) const {
+template <bool quotedKey>
+[[gnu::noinline]] bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry& line) const {
   const Mark key = keyMark;  // a copy, which the writes to `line` below cannot change
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   const std::uint64_t size = size_;
-  // A key that starts with an ordinary byte needs no further look.
   if (key.offset >= size) return false;
   const unsigned char first = text[key.offset];
-  if ((chars::classOf(first) & chars::plainStartStops) || first == '.') {
-    const std::size_t ahead = key.offset - mark_.offset;
-    if (!startsPlain(ahead, false) || (key.column == 0 && atDocumentIndicator(ahead))) return false;
-  }
   // Up to the value's end the marks stay on the key's line, where `wide`
   // counts the bytes that are no characters of their own.
   std::uint32_t wide = 0;
-  const std::uint64_t keyEnd = plainRunEnd(key.offset, wide);
+  ScalarStyle keyStyle = ScalarStyle::Plain, valueStyle;
+  std::uint64_t keyEnd, colon;
+  if constexpr (quotedKey) {
+    // A quoted key may have blanks before its ':'.
+    keyEnd = quotedLineEnd(key.offset, wide, keyStyle);
+    if (keyEnd == failed) return false;
+    colon = pastBlanks(keyEnd);
+  } else {
+    // A key that starts with an ordinary byte needs no further look.
+    if ((chars::classOf(first) & chars::plainStartStops) || first == '.') {
+      if (first == '\'' || first == '"') return readLineEntry<true>(key, indent, line);
+      const std::size_t ahead = key.offset - mark_.offset;
+      if (!startsPlain(ahead, false) || (key.column == 0 && atDocumentIndicator(ahead))) return false;
+    }
+    colon = keyEnd = plainRunEnd(key.offset, wide);
+  }
   const std::uint32_t keyWide = wide;
-  if (keyEnd + 1 >= size || text[keyEnd] != ':' || text[keyEnd + 1] != ' ' ||
-      keyEnd - key.offset - keyWide > maxSimpleKeyLength)
+  if (colon + 1 >= size || text[colon] != ':' || text[colon + 1] != ' ' ||
+      colon - key.offset - keyWide > maxSimpleKeyLength)
     return false;
   // After a simple key's ':' no key may start, and tabs are blanks.
-  const std::uint64_t value = pastBlanks(keyEnd + 2);
+  const std::uint64_t value = pastBlanks(colon + 2);
   if (value >= size || ((chars::classOf(text[value]) & chars::plainStartStops) && text[value] != '\'' &&
                         text[value] != '"' && !startsPlain(value - mark_.offset, false)))
     return false;
-  const std::uint64_t valueEnd = lineValueEnd(value, wide, line.style);
+  const std::uint64_t valueEnd = lineValueEnd(value, wide, valueStyle);
   if (valueEnd == failed) return false;
 
   // The value ends at the end, or at a line break after which the next
@@ -114,8 +125,10 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   line.value = onLine(key, value, keyWide);
   line.valueEnd = end;
   line.next = next;
-  line.keyText = lineScalarText(key.offset, keyEnd, ScalarStyle::Plain);
-  line.valueText = lineScalarText(value, valueEnd, line.style);
+  line.keyStyle = keyStyle;
+  line.valueStyle = valueStyle;
+  line.keyText = lineScalarText(key.offset, keyEnd, keyStyle);
+  line.valueText = lineScalarText(value, valueEnd, valueStyle);
   return true;
 }
 

@@ -35,11 +35,11 @@ inline Mark asciiAt(const Mark& mark, std::uint32_t offset) { return onLine(mark
 inline Mark pastAscii(const Mark& mark) { return asciiAt(mark, mark.offset + 1); }
 
 // A block mapping's entry on one line, "key: value", read in one step: a
-// plain key, a plain or quoted value, and where the scan goes on.
+// plain or quoted key and value, and where the scan goes on.
 struct LineEntry {
   Mark key, keyEnd, value, valueEnd;
   Mark next;        // the next line's content, or a comment that could not be passed
-  ScalarStyle style;
+  ScalarStyle keyStyle, valueStyle;
   std::string_view keyText, valueText;
   Mark mappingEnd;  // scanNextItem: where the mapping before the line ends
 
@@ -331,6 +331,9 @@ class Scanner {
   bool atLoneBlockEntry() const;
   // Reads the line from the key at `key`, in the mapping indented by
   // `indent` once the key is read, changing nothing.
+  // Compiled apart for a key known to be quoted, so that the reading of a
+  // plain one stays as lean as it is without them.
+  template <bool quotedKey = false>
   bool readLineEntry(const Mark& key, std::int64_t indent, LineEntry& line) const;
   // Moves past a line read, as past its tokens; `opens`: its key opens the mapping.
   void passLineEntry(const LineEntry& line, bool opens);
@@ -359,9 +362,10 @@ class Scanner {
   // to its "}"; false where it cannot be read so (scan_flow_line.cpp).
   bool readFlowEntries(FlowItem& item) const;
   // Past a gap from `i` that holds a comment or a line break, to the next
-  // token; `base` and `wide` as readFlowEntries keeps them. False at the end
-  // or at a document marker, which cannot be read so.
-  bool passFlowLines(std::uint64_t& i, Mark& base, std::uint32_t& wide) const;
+  // token; `base` and `wide` as readFlowEntries keeps them, `afterPlain`
+  // where a plain scalar ends at `i`. False at the end, at a document
+  // marker, or where the gap needs a look of the token scan.
+  bool passFlowLines(std::uint64_t& i, Mark& base, std::uint32_t& wide, bool afterPlain) const;
   // A scalar of a flow collection on its line from `i`: where it ends, at
   // a blank, a break, an indicator or a quote; `failed` where it needs a
   // copy or goes on past the line.

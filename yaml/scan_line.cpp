@@ -6,7 +6,7 @@
 #include "yaml/scanner.h"
 
 namespace yaml {
-inline std::uint64_t Scanner::plainRunEnd(std::uint64_t i, std::uint32_t& wide) const {
+[[gnu::always_inline]] inline std::uint64_t Scanner::plainRunEnd(std::uint64_t i, std::uint32_t& wide) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   for (;;) {
     while (i < size_ && !(chars::classOf(text[i]) & (chars::plainBlockStops | chars::continuation))) ++i;
@@ -41,7 +41,7 @@ std::uint64_t Scanner::plainGoesOn(std::uint64_t i, std::uint32_t& wide) const {
 // The value of a line: a plain scalar, or a quoted one that ends on its line
 // with nothing in it to rewrite. Its end, or `failed` where the line cannot
 // be read in one step.
-std::uint64_t Scanner::lineValueEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const {
+[[gnu::always_inline]] inline std::uint64_t Scanner::lineValueEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   const unsigned char quote = text[value];
   if (quote != '\'' && quote != '"') {
@@ -72,8 +72,12 @@ std::uint64_t Scanner::quotedLineEnd(std::uint64_t value, std::uint32_t& wide, S
   }
 }
 
+[[gnu::cold, gnu::noinline]] bool Scanner::readQuotedKeyLine(const Mark& key, std::int64_t indent, LineEntry& line) const {
+  return readLineEntry<true>(key, indent, line);
+}
+
 template <bool quotedKey>
-[[gnu::noinline]] bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry& line) const {
+bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry& line) const {
   const Mark key = keyMark;  // a copy, which the writes to `line` below cannot change
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   const std::uint64_t size = size_;
@@ -92,7 +96,7 @@ template <bool quotedKey>
   } else {
     // A key that starts with an ordinary byte needs no further look.
     if ((chars::classOf(first) & chars::plainStartStops) || first == '.') {
-      if (first == '\'' || first == '"') return readLineEntry<true>(key, indent, line);
+      if (first == '\'' || first == '"') return readQuotedKeyLine(key, indent, line);
       const std::size_t ahead = key.offset - mark_.offset;
       if (!startsPlain(ahead, false) || (key.column == 0 && atDocumentIndicator(ahead))) return false;
     }

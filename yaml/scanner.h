@@ -330,11 +330,12 @@ class Scanner {
   // where a line may be read and a level still open.
   bool atLoneBlockEntry() const;
   // Reads the line from the key at `key`, in the mapping indented by
-  // `indent` once the key is read, changing nothing.
-  // Compiled apart for a key known to be quoted, so that the reading of a
-  // plain one stays as lean as it is without them.
+  // `indent` once the key is read, changing nothing. Compiled apart for a
+  // key known to be quoted, which readQuotedKeyLine() calls out of the
+  // way, so that the plain key's reading stays as lean as without them.
   template <bool quotedKey = false>
   bool readLineEntry(const Mark& key, std::int64_t indent, LineEntry& line) const;
+  bool readQuotedKeyLine(const Mark& key, std::int64_t indent, LineEntry& line) const;
   // Moves past a line read, as past its tokens; `opens`: its key opens the mapping.
   void passLineEntry(const LineEntry& line, bool opens);
   // The rest of an item's line from just past its "-" at `afterDash`, in

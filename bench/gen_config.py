@@ -100,6 +100,7 @@ def shape_items():
         "plain": item_plain,
         "indent4": lambda n, x, y: f"    - name: {n}\n      x: {x}\n      y: {y}\n",
         "indentless": lambda n, x, y: f"- name: {n}\n  x: {x}\n  y: {y}\n",
+        "dash-alone": lambda n, x, y: f"  -\n    name: {n}\n    x: {x}\n    y: {y}\n",
         "comments": lambda n, x, y: f"  # point\n  - name: {n}  # name\n    x: {x}\n    y: {y}\n",
         "wide-names": item_plain,
         "spaced-names": item_plain,

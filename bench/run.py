@@ -231,6 +231,7 @@ SHAPES = [
     Shape(PLAIN_SHAPE, SHAPE_POINTS),
     Shape("four-space indentation", SHAPE_POINTS + ["--shape", "indent4"]),
     Shape("items of an indentless sequence", SHAPE_POINTS + ["--shape", "indentless"]),
+    Shape('items with their mapping below the "-"', SHAPE_POINTS + ["--shape", "dash-alone"]),
     Shape("a comment line before each item, one after each name", SHAPE_POINTS + ["--shape", "comments"]),
     Shape("names beyond ASCII (Zoë, Łukasz, 李雷)", SHAPE_POINTS + ["--shape", "wide-names"],
           labels_every_point("Zoë")),

@@ -158,11 +158,19 @@ bool Scanner::scanSimpleEntry(LineEntry& line) {
   return true;
 }
 
-bool Scanner::readItemLine(const Mark& afterDash, std::int64_t indent, LineEntry& line) const {
+[[gnu::always_inline]] inline bool Scanner::readItemLine(const Mark& afterDash, std::int64_t indent, LineEntry& line) const {
   const std::uint64_t i = pastSpaces(afterDash.offset);
   const Mark key = asciiAt(afterDash, static_cast<std::uint32_t>(i));
+  if (i < size_ && (text_[i] == '\n' || text_[i] == '\r' || (text_[i] == '#' && i != afterDash.offset)))
+    return readItemBelow(key, indent, line);
   return i != afterDash.offset && static_cast<std::int64_t>(key.column) > indent &&
          readLineEntry(key, key.column, line);
+}
+
+[[gnu::noinline]] bool Scanner::readItemBelow(const Mark& rest, std::int64_t indent, LineEntry& line) const {
+  const Gap gap = pastGap(reinterpret_cast<const unsigned char*>(text_), rest.offset, size_, false);
+  const Mark key = gap.from(rest);
+  return gap.breaks && static_cast<std::int64_t>(key.column) > indent && readLineEntry(key, key.column, line);
 }
 
 bool Scanner::atLoneBlockEntry() const {
@@ -178,12 +186,13 @@ bool Scanner::scanSimpleItem(LineEntry& line) {
 }
 
 bool Scanner::scanNextItem(LineEntry& line) {
-  // A "- " that ends the mapping at hand, one level in (each level is
-  // indented deeper than the one it stands in), and continues the sequence
-  // it stands in: BLOCK-END, BLOCK-ENTRY, then the item's line.
+  // A "- " or a "-" alone on its line that ends the mapping at hand, one
+  // level in (each level is indented deeper than the one it stands in), and
+  // continues the sequence it stands in: BLOCK-END, BLOCK-ENTRY, then the
+  // item's line.
   if (head_ != tokens_.size() || !atPlainState(false) || indents_.empty() ||
-      indents_.back() != static_cast<std::int64_t>(mark_.column) || !check('-') || !check(' ', 1) ||
-      !readItemLine(pastAscii(mark_), indents_.back(), line))
+      indents_.back() != static_cast<std::int64_t>(mark_.column) || !check('-') ||
+      !(check(' ', 1) || check('\n', 1) || check('\r', 1)) || !readItemLine(pastAscii(mark_), indents_.back(), line))
     return false;
   line.mappingEnd = mark_;
   indent_ = indents_.back();

@@ -338,9 +338,13 @@ class Scanner {
   bool readQuotedKeyLine(const Mark& key, std::int64_t indent, LineEntry& line) const;
   // Moves past a line read, as past its tokens; `opens`: its key opens the mapping.
   void passLineEntry(const LineEntry& line, bool opens);
-  // The rest of an item's line from just past its "-" at `afterDash`, in
-  // the sequence indented by `indent`.
+  // The rest of an item's line from just past its "-" at `afterDash`, or
+  // the line below where nothing follows the "-", in the sequence indented
+  // by `indent`.
   bool readItemLine(const Mark& afterDash, std::int64_t indent, LineEntry& line) const;
+  // The line below, where only spaces, a comment or nothing follow the "-"
+  // up to `rest`: after a "-", tabs are no blanks.
+  bool readItemBelow(const Mark& rest, std::int64_t indent, LineEntry& line) const;
   // Past a plain scalar's characters on its line in block context, from
   // `i`: up to a line break, the end, a ':' before a blank, or blanks before
   // any of those or a comment.

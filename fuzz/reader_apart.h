@@ -23,6 +23,7 @@ struct Token {
   yaml_scalar_style_t style = YAML_ANY_SCALAR_STYLE;  // scalars
   std::string value;                                  // scalars
   int major = 0, minor = 0;                           // %YAML
+  std::string handle, suffix;                         // tags, as C strings
 };
 
 struct Tokens {
@@ -44,6 +45,9 @@ inline Token recordOf(const yaml_token_t& token) {
   } else if (token.type == YAML_VERSION_DIRECTIVE_TOKEN) {
     record.major = token.data.version_directive.major;
     record.minor = token.data.version_directive.minor;
+  } else if (token.type == YAML_TAG_TOKEN) {
+    record.handle = detail::text(token.data.tag.handle);
+    record.suffix = detail::text(token.data.tag.suffix);
   }
   return record;
 }
@@ -306,6 +310,20 @@ inline std::optional<Place> refusedVersion(const Tokens& scan, const Characters&
 }
 
 
+// A tag of the primary handle whose suffix begins with an escaped NUL,
+// "!%00...": libyaml keeps the suffix as a C string, finds it empty and
+// reports the non-specific tag "!"; to us it is the handle's prefix and a
+// suffix of its bytes, which a %TAG directive for "!" shows.
+inline std::optional<Place> nulFirstInPrimarySuffix(const Tokens& scan) {
+  for (std::size_t k = 0; k < scan.tokens.size(); ++k) {
+    const Token& token = scan.tokens[k];
+    if (token.type == YAML_TAG_TOKEN && token.handle.empty() && token.suffix == "!" &&
+        token.end.index > token.start.index + 1)
+      return nodeStart(scan.tokens, k);
+  }
+  return std::nullopt;
+}
+
 // We stop where more than yaml::maxDepth flow collections, or block
 // indentation levels, are open; libyaml has no such limit.
 inline std::optional<Place> deeperThanLimit(const Tokens& scan) {
@@ -383,6 +401,7 @@ inline std::optional<Parting> firstParting(std::string_view bytes, const yaml::I
   consider("colonBeforeFlowIndicator", colonBeforeFlowIndicator(scan));
   consider("flowIndicatorInTag", flowIndicatorInTag(scan, text));
   consider("slashOrQuoteEscape", slashOrQuoteEscape(scan, text));
+  consider("nulFirstInPrimarySuffix", nulFirstInPrimarySuffix(scan));
   consider("innerByteOrderMark", innerByteOrderMark(input, text));
   consider("refusedVersion", refusedVersion(scan, text));
   consider("deeperThanLimit", deeperThanLimit(scan));

@@ -186,13 +186,13 @@ bool Scanner::scanSimpleItem(LineEntry& line) {
 }
 
 bool Scanner::scanNextItem(LineEntry& line) {
-  // A "- " or a "-" alone on its line that ends the mapping at hand, one
-  // level in (each level is indented deeper than the one it stands in), and
-  // continues the sequence it stands in: BLOCK-END, BLOCK-ENTRY, then the
-  // item's line.
+  // A "-" that ends the mapping at hand, one level in (each level is
+  // indented deeper than the one it stands in), and continues the sequence
+  // it stands in: BLOCK-END, BLOCK-ENTRY, then the item's line, which
+  // readItemLine() finds only after a blank or a line's end.
   if (head_ != tokens_.size() || !atPlainState(false) || indents_.empty() ||
       indents_.back() != static_cast<std::int64_t>(mark_.column) || !check('-') ||
-      !(check(' ', 1) || check('\n', 1) || check('\r', 1)) || !readItemLine(pastAscii(mark_), indents_.back(), line))
+      !readItemLine(pastAscii(mark_), indents_.back(), line))
     return false;
   line.mappingEnd = mark_;
   indent_ = indents_.back();

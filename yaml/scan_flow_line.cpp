@@ -11,7 +11,7 @@ namespace yaml {
 inline bool Scanner::endsFlowPlain(std::uint64_t i) const {
   const unsigned char c = static_cast<unsigned char>(text_[i]);
   return (chars::classOf(c) & chars::flowIndicator) ||
-         (c == ':' && (i + 1 < size_ && text_[i + 1] == ' ' ? true : isBlankZ(i + 1 - mark_.offset)));
+         (c == ':' && ((i + 1 < size_ && text_[i + 1] == ' ') || isBlankZ(i + 1 - mark_.offset)));
 }
 
 inline std::uint64_t Scanner::flowPlainEnd(std::uint64_t i, std::uint32_t& wide) const {

@@ -73,8 +73,11 @@ std::string_view collectionTag(const NodeView& node) {
   return node.kind == NodeKind::Mapping ? "!!map" : "!!seq";
 }
 
+// Byte by byte, as sameKey: a compare call would take the text's address,
+// which puts a stack guard on every key's path.
 bool isMergeKey(const NodeView& node) {
-  if (node.kind != NodeKind::Scalar || node.text != "<<") return false;
+  if (node.kind != NodeKind::Scalar || node.text.size() != 2 || node.text[0] != '<' || node.text[1] != '<')
+    return false;
   return node.tagged ? node.tag.is(mergeTag) : node.plain;
 }
 
@@ -100,11 +103,36 @@ std::optional<std::string> Decoder::result() {
   if (aliasDepth_ > 0) ++aliased_;
   if (aliased_ > 100 && decoded_ > 1000 &&
       static_cast<double>(aliased_) / static_cast<double>(decoded_) > allowedAliasShare(decoded_))
-    return stop("document contains excessive aliasing");
+    return stopAliasing();
   return true;
 }
 
+// Out of line: the message made in line would put a stack guard on every node's path.
+[[gnu::noinline]] bool Decoder::stopAliasing() { return stop("document contains excessive aliasing"); }
+
 void Decoder::take(const NodeView& node) {
+  // Most nodes are keys and values: a test first is cheaper than a jump
+  // through a table that frame kinds in turn keep mispredicting, and the
+  // rest out of line leaves this path a small frame.
+  if (!stack_.empty()) [[likely]] {
+    Frame& top = stack_.back();
+    if (top.kind == Frame::Kind::record) [[likely]] {
+      if (top.awaitingValue)
+        takeValue(top, node);
+      else
+        takeKey(top, node);
+      return;
+    }
+    // The nodes of a collection passed over, which may be many.
+    if (top.kind == Frame::Kind::skip || top.kind == Frame::Kind::collect) {
+      if (isCollection(node)) ++top.count;
+      return;
+    }
+  }
+  takeOther(node);
+}
+
+[[gnu::noinline]] void Decoder::takeOther(const NodeView& node) {
   if (stack_.empty()) {
     // The document's root, the document itself counted as visited first;
     // nothing follows it.
@@ -113,17 +141,10 @@ void Decoder::take(const NodeView& node) {
     return;
   }
   Frame& top = stack_.back();
-  // Most nodes are keys and values: a test first is cheaper than a jump
-  // through a table that frame kinds in turn keep mispredicting.
-  if (top.kind == Frame::Kind::record) [[likely]] {
-    if (top.awaitingValue)
-      takeValue(top, node);
-    else
-      takeKey(top, node);
-    return;
-  }
   switch (top.kind) {
     case Frame::Kind::record:
+    case Frame::Kind::skip:
+    case Frame::Kind::collect:
       return;
     case Frame::Kind::list: {
       if (++top.count == itemsToSizeListBy && !top.sized) reserveRest(top);
@@ -136,10 +157,6 @@ void Decoder::take(const NodeView& node) {
       return;
     case Frame::Kind::aliasEnd:
       beginTarget(node, *top.type, top.dest);
-      return;
-    case Frame::Kind::skip:
-    case Frame::Kind::collect:
-      if (isCollection(node)) ++top.count;
       return;
   }
 }
@@ -161,34 +178,40 @@ void Decoder::endNode() {
 
 void Decoder::takeKey(Frame& record, const NodeView& node) {
   record.awaitingValue = true;
+  // Most keys are plain texts: read in line.
+  if (node.kind == NodeKind::Scalar && !node.tagged && !isMergeKey(node)) [[likely]] {
+    record.value = Frame::Value::skip;
+    if (visit()) keyNamed(record, node, node.plain && resolvesToNull(node.text) ? std::string_view{} : node.text);
+    return;
+  }
+  takeOtherKey(record, node);
+}
+
+[[gnu::noinline]] void Decoder::takeOtherKey(Frame& record, const NodeView& node) {
   if (isMergeKey(node)) {
     record.value = Frame::Value::merge;
     keepNext_ = true;
     return;
   }
   record.value = Frame::Value::skip;
-  std::string_view name;
-  // Most keys are plain texts: read in line.
-  if (node.kind == NodeKind::Scalar && !node.tagged) {
-    if (!visit()) return;
-    name = node.plain && resolvesToNull(node.text) ? std::string_view{} : node.text;
-  } else {
-    const KeyText key = keyText(node);
-    if (!key.ok) return;
-    if (key.skip) {
-      if (isCollection(node)) pushSkip();
-      return;
-    }
-    name = key.text;
+  const KeyText key = keyText(node);
+  if (!key.ok) return;
+  if (key.skip) {
+    if (isCollection(node)) pushSkip();
+    return;
   }
+  keyNamed(record, node, key.text);
+}
+
+[[gnu::always_inline]] inline void Decoder::keyNamed(Frame& record, const NodeView& key, std::string_view name) {
   const Type& type = *record.type;
   // Keys mostly come in the order of the table: the next field unset is tried first.
   const std::size_t next = record.count++;
   const std::size_t i =
       next < type.fields.size() && sameKey(type.fields[next].key, name) ? next : findField(type, name);
-  if (i == type.fields.size()) return fieldError(node, name, " not found in type ", type);
+  if (i == type.fields.size()) return fieldError(key, name, " not found in type ", type);
   const auto bit = std::uint32_t{1} << i;
-  if (record.fieldsSet & bit) return fieldError(node, name, " already set in type ", type);
+  if (record.fieldsSet & bit) return fieldError(key, name, " already set in type ", type);
   record.fieldsSet |= bit;
   record.value = Frame::Value::field;
   record.field = &type.fields[i];

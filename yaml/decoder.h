@@ -88,6 +88,8 @@ class Decoder {
 
   // Where each node goes: the top frame's next key, value or item.
   void take(const NodeView& node);
+  // The root, or a node in a frame that is no record.
+  void takeOther(const NodeView& node);
   void takeKey(Frame& record, const NodeView& node);
   void takeValue(Frame& record, const NodeView& node);
   void takeMerge(const Frame& record, const NodeView& node);
@@ -107,6 +109,10 @@ class Decoder {
     bool skip = false;
   };
   KeyText keyText(const NodeView& node);
+  // A merge key, or a key that is no untagged scalar.
+  void takeOtherKey(Frame& record, const NodeView& node);
+  // The field a key names, whose value comes next.
+  void keyNamed(Frame& record, const NodeView& key, std::string_view name);
   Frame& push(Frame::Kind kind, const NodeView& node, const Type* type, void* dest);
   // A frame that passes over the nodes of a collection not decoded.
   void pushSkip();
@@ -119,6 +125,7 @@ class Decoder {
   void replay(std::uint32_t index, bool aliasTarget);
   NodeView kept(std::uint32_t index) const;
   bool visit();
+  bool stopAliasing();
   // Moves to an alias's target, which counts as visited and as reached
   // through an alias until the caller is done with it.
   bool followAlias(const NodeView& alias);

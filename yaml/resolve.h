@@ -21,7 +21,8 @@ Resolved resolveScalar(std::string_view text, bool allowDate = true);
 // Whether resolveScalar(text) reads null, found without resolving the rest:
 // what a key or a text needs to know. In line, as every key asks: the null
 // words spelled out (resolve.cpp checks them against its table of words).
-constexpr bool resolvesToNull(std::string_view text) {
+[[gnu::always_inline]] constexpr bool resolvesToNull(std::string_view text) {
+  if (text.size() > 4) return false;
   if (text.size() == 4) {
     // Byte by byte: a call to compare three bytes would cost more than they do.
     const bool ull = text[1] == 'u' && text[2] == 'l' && text[3] == 'l';

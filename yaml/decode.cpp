@@ -20,10 +20,13 @@ class DocumentReader {
   // alias leads nowhere. Inlined where the parser makes each kind of event,
   // so that only the fields that kind sets are read.
   [[gnu::always_inline]] inline bool event(const Event& event);
+  // A mapping entry's two scalars, neither with properties.
+  [[gnu::always_inline]] inline bool entry(const Event& key, const Event& value);
 
  private:
   DocumentReader(Tree& tree, Decoder& decoder) : tree_(tree), decoder_(decoder) {}
   NodeView view(const Event& event, NodeKind kind) const;
+  NodeView scalarView(const Event& event) const;
   void closeCollection();
   // Keeps `node` in the tree where it must be, setting its index; `anchor`
   // is the name it may be reached by.
@@ -46,6 +49,13 @@ NodeView DocumentReader::view(const Event& event, NodeKind kind) const {
   node.line = lineOf(event.start);
   node.tagged = event.tagged;
   if (event.tagged) node.tag = {event.tagPrefix, event.tagSuffix};
+  return node;
+}
+
+NodeView DocumentReader::scalarView(const Event& event) const {
+  NodeView node = view(event, NodeKind::Scalar);
+  node.text = event.value;
+  node.plain = event.style == ScalarStyle::Plain;
   return node;
 }
 
@@ -81,9 +91,7 @@ inline bool DocumentReader::event(const Event& event) {
     case EventType::DocumentEnd:
       return false;
     case EventType::Scalar: {
-      NodeView node = view(event, NodeKind::Scalar);
-      node.text = event.value;
-      node.plain = event.style == ScalarStyle::Plain;
+      NodeView node = scalarView(event);
       keep(node, event.anchor, false);
       decoder_.node(node);
       return true;
@@ -114,6 +122,14 @@ inline bool DocumentReader::event(const Event& event) {
       closeCollection();
       return true;
   }
+  return true;
+}
+
+inline bool DocumentReader::entry(const Event& key, const Event& value) {
+  // Within a kept collection both are kept, one at a time.
+  if (keptOpen_ != 0) return event(key) && event(value);
+  decoder_.at(value.end.offset);
+  decoder_.entry(scalarView(key), scalarView(value));
   return true;
 }
 

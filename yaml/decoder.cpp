@@ -132,6 +132,20 @@ void Decoder::take(const NodeView& node) {
   takeOther(node);
 }
 
+// Most entries are a record's key and value: taken together, as one step.
+[[gnu::noinline]] void Decoder::entry(const NodeView& key, const NodeView& value) {
+  if (!stopped_ && !stack_.empty() && stack_.back().kind == Frame::Kind::record &&
+      !stack_.back().awaitingValue) [[likely]] {
+    // A scalar opens no frame and begins no replay: the value is the same
+    // record's, and nothing is left to settle.
+    takeKey(stack_.back(), key);
+    if (!stopped_) takeValue(stack_.back(), value);
+    return;
+  }
+  node(key);
+  node(value);
+}
+
 [[gnu::noinline]] void Decoder::takeOther(const NodeView& node) {
   if (stack_.empty()) {
     // The document's root, the document itself counted as visited first;
@@ -176,7 +190,7 @@ void Decoder::endNode() {
   beginMergeList(list, type, dest);
 }
 
-void Decoder::takeKey(Frame& record, const NodeView& node) {
+[[gnu::always_inline]] inline void Decoder::takeKey(Frame& record, const NodeView& node) {
   record.awaitingValue = true;
   // Most keys are plain texts: read in line.
   if (node.kind == NodeKind::Scalar && !node.tagged && !isMergeKey(node)) [[likely]] {
@@ -217,7 +231,7 @@ void Decoder::takeKey(Frame& record, const NodeView& node) {
   record.field = &type.fields[i];
 }
 
-void Decoder::takeValue(Frame& record, const NodeView& node) {
+[[gnu::always_inline]] inline void Decoder::takeValue(Frame& record, const NodeView& node) {
   record.awaitingValue = false;
   switch (record.value) {
     case Frame::Value::skip:

@@ -50,6 +50,8 @@ class Decoder {
     take(node);
     if (unsettled_) settle();
   }
+  // A mapping's key and its value, both scalars: as node(key), node(value).
+  void entry(const NodeView& key, const NodeView& value);
   // The end of the collection last started.
   void end() {
     if (stopped_) return;

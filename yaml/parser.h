@@ -13,7 +13,8 @@
 namespace yaml {
 
 // Takes the parser's events in document order, each valid during the call;
-// false stops the parse there.
+// false stops the parse there. A handler may also take a mapping entry's
+// two scalars in one call, entry(key, value), as if they came one by one.
 template <class H>
 concept EventHandler = requires(H& handler, const Event& event) {
   { handler.event(event) } -> std::same_as<bool>;
@@ -118,10 +119,11 @@ class Parser : public ParserCore {
   // The events of an item's line "key: value" read in one step: its
   // mapping's start and the line's two scalars.
   bool itemLine(const LineEntry& line);
-  // The two scalars of a line read in one step: the key, the value.
-  // In line at both callers: the compiler would weigh the handler's calls
-  // it holds too heavily and call it.
-  [[gnu::always_inline]] inline bool entryLine(const LineEntry& line);
+  // The two scalars of an entry read in one step, a line's or a flow
+  // mapping's: the key, the value. In line at every caller: the compiler
+  // would weigh the handler's calls it holds too heavily and call it.
+  template <class Entry>
+  [[gnu::always_inline]] inline bool entryScalars(const Entry& entry);
   // The events of an item's flow mapping read in one step.
   bool flowItem(const FlowItem& item);
   bool blockMappingValue(Event& event);
@@ -147,6 +149,18 @@ class Parser : public ParserCore {
     if (handler_.event(event)) return true;
     stopped_ = true;
     return false;
+  }
+  // A mapping entry of two scalars without properties, as a line or a flow
+  // mapping read in one step makes them: in one call where the handler
+  // takes them so.
+  [[gnu::always_inline]] bool emitEntry(const Event& key, const Event& value) {
+    if constexpr (requires { handler_.entry(key, value); }) {
+      if (handler_.entry(key, value)) return true;
+      stopped_ = true;
+      return false;
+    } else {
+      return emit(key) && emit(value);
+    }
   }
 
   Handler& handler_;
@@ -525,14 +539,14 @@ bool Parser<Handler>::sequenceEntry(Event& event, State entry) {
 }
 
 template <EventHandler Handler>
-bool Parser<Handler>::entryLine(const LineEntry& line) {
-  Event event;
-  parser_detail::plainScalar(event, line.key, line.keyEnd, line.keyText);
-  event.style = line.keyStyle;
-  if (!emit(event)) return false;
-  parser_detail::plainScalar(event, line.value, line.valueEnd, line.valueText);
-  event.style = line.valueStyle;
-  return emit(event);
+template <class Entry>
+bool Parser<Handler>::entryScalars(const Entry& entry) {
+  Event key, value;
+  parser_detail::plainScalar(key, entry.key, entry.keyEnd, entry.keyText);
+  key.style = entry.keyStyle;
+  parser_detail::plainScalar(value, entry.value, entry.valueEnd, entry.valueText);
+  value.style = entry.valueStyle;
+  return emitEntry(key, value);
 }
 
 template <EventHandler Handler>
@@ -541,14 +555,8 @@ bool Parser<Handler>::flowItem(const FlowItem& item) {
   parser_detail::simpleEvent(event, EventType::MappingStart, item.open, pastAscii(item.open));
   event.flow = true;
   if (!emit(event)) return false;
-  for (const FlowEntry& entry : item.entries) {
-    parser_detail::plainScalar(event, entry.key, entry.keyEnd, entry.keyText);
-    event.style = entry.keyStyle;
-    if (!emit(event)) return false;
-    parser_detail::plainScalar(event, entry.value, entry.valueEnd, entry.valueText);
-    event.style = entry.valueStyle;
-    if (!emit(event)) return false;
-  }
+  for (const FlowEntry& entry : item.entries)
+    if (!entryScalars(entry)) return false;
   parser_detail::simpleEvent(event, EventType::MappingEnd, item.close, pastAscii(item.close));
   return emit(event);
 }
@@ -557,7 +565,7 @@ template <EventHandler Handler>
 bool Parser<Handler>::itemLine(const LineEntry& line) {
   Event event;
   parser_detail::simpleEvent(event, EventType::MappingStart, line.key, line.key);
-  return emit(event) && entryLine(line);
+  return emit(event) && entryScalars(line);
 }
 
 template <EventHandler Handler>
@@ -568,7 +576,7 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
   if (!first) {
     for (;;) {
       if (scanner_.scanSimpleEntry(line_)) {
-        if (!entryLine(line_)) return false;
+        if (!entryScalars(line_)) return false;
         continue;
       }
       // The mapping ends where the next item of its sequence begins, which

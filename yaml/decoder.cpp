@@ -310,7 +310,8 @@ void Decoder::stepMerge(Frame& merge) {
   replay(node.target, true);
 }
 
-void Decoder::beginTarget(const NodeView& node, const Type& type, void* dest) {
+// In line in both callers: an item of a list begins here, and a level of a nest.
+[[gnu::always_inline]] inline void Decoder::beginTarget(const NodeView& node, const Type& type, void* dest) {
   switch (node.kind) {
     case NodeKind::Mapping:
       if (type.kind == TypeKind::Record) {

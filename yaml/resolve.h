@@ -35,7 +35,7 @@ Resolved resolveScalar(std::string_view text, bool allowDate = true);
 // Up to 18 decimal digits without a leading zero: the common number, which
 // resolveScalar reads as this integer before anything else. In line, so that
 // a coordinate is read without the call.
-inline bool readPlainDecimal(std::string_view text, std::int64_t& value) {
+[[gnu::always_inline]] inline bool readPlainDecimal(std::string_view text, std::int64_t& value) {
   if (text.empty() || text.size() > 18 || (text.front() == '0' && text.size() > 1)) return false;
   value = 0;
   for (const char c : text) {

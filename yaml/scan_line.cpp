@@ -151,7 +151,8 @@ bool Scanner::atPlainState(bool flow) const {
 }
 
 bool Scanner::scanSimpleEntry(LineEntry& line) {
-  if (head_ != tokens_.size() || !atPlainState(false) || static_cast<std::int64_t>(mark_.column) != indent_ ||
+  // The column first: it is what ends a run of lines.
+  if (static_cast<std::int64_t>(mark_.column) != indent_ || head_ != tokens_.size() || !atPlainState(false) ||
       !readLineEntry(mark_, indent_, line))
     return false;
   passLineEntry(line, false);

@@ -52,6 +52,21 @@ inline constexpr ClassTable classes;
 
 inline std::uint8_t classOf(unsigned char c) { return classes.of[c]; }
 
+// Past the bytes from `i` up to `size` whose class meets none of `stops`.
+// Four at a look where four are left, which share the test of the end: the
+// runs of a line are mostly a few bytes long.
+[[gnu::always_inline]] inline std::uint64_t pastRun(const unsigned char* text, std::uint64_t i, std::uint64_t size,
+                                                    std::uint8_t stops) {
+  for (; i + 4 <= size; i += 4) {
+    if (classOf(text[i]) & stops) return i;
+    if (classOf(text[i + 1]) & stops) return i + 1;
+    if (classOf(text[i + 2]) & stops) return i + 2;
+    if (classOf(text[i + 3]) & stops) return i + 3;
+  }
+  while (i < size && !(classOf(text[i]) & stops)) ++i;
+  return i;
+}
+
 // Stops of the scans that take runs of characters at once.
 inline constexpr std::uint8_t plainBlockStops = lineEnd | blank | colon;
 inline constexpr std::uint8_t plainFlowStops = plainBlockStops | flowIndicator;

@@ -17,7 +17,7 @@ inline bool Scanner::endsFlowPlain(std::uint64_t i) const {
 inline std::uint64_t Scanner::flowPlainEnd(std::uint64_t i, std::uint32_t& wide) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   for (;;) {
-    while (i < size_ && !(chars::classOf(text[i]) & (chars::plainFlowStops | chars::continuation))) ++i;
+    i = chars::pastRun(text, i, size_, chars::plainFlowStops | chars::continuation);
     if (i >= size_) return failed;
     const unsigned char c = text[i];
     const std::uint8_t kind = chars::classOf(c);

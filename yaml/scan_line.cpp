@@ -9,7 +9,7 @@ namespace yaml {
 [[gnu::always_inline]] inline std::uint64_t Scanner::plainRunEnd(std::uint64_t i, std::uint32_t& wide) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   for (;;) {
-    while (i < size_ && !(chars::classOf(text[i]) & (chars::plainBlockStops | chars::continuation))) ++i;
+    i = chars::pastRun(text, i, size_, chars::plainBlockStops | chars::continuation);
     if (i + 1 >= size_ || text[i] == '\n' || (text[i] == ':' && text[i + 1] == ' ')) return i;
     const std::uint64_t next = plainGoesOn(i, wide);
     if (next == i) return i;
@@ -58,7 +58,7 @@ std::uint64_t Scanner::quotedLineEnd(std::uint64_t value, std::uint32_t& wide, S
   const std::uint8_t stops =
       chars::lineEnd | chars::continuation | (quote == '"' ? chars::doubleQuoted : chars::singleQuote);
   for (std::uint64_t i = value + 1;; ++i) {
-    while (i < size_ && !(chars::classOf(text[i]) & stops)) ++i;
+    i = chars::pastRun(text, i, size_, stops);
     if (i >= size_) return failed;
     const unsigned char c = text[i];
     if (chars::classOf(c) & chars::continuation) {
@@ -136,18 +136,12 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   return true;
 }
 
-void Scanner::passLineEntry(const LineEntry& line, bool opens) {
+[[gnu::always_inline]] inline void Scanner::passLineEntry(const LineEntry& line, bool opens) {
   if (opens) pushIndent(line.key.column);  // fits, as the callers check
   // The key's simple key as its ':' left it; the value could start none.
   simpleKeys_.back() = {false, !opens, true, false, nextTokenNumber(), line.key};
   mark_ = line.next;
   simpleKeyAllowed_ = line.broke();
-}
-
-bool Scanner::atPlainState(bool flow) const {
-  const SimpleKey& last = simpleKeys_.back();
-  return !failed_ && !problemAfterRelease_ && (flowLevel_ > 0) == flow && quiet() && !releasePending_ && simpleKeyAllowed_ &&
-         !byteOrderMarkFirst_ && !(last.possible && last.required);
 }
 
 bool Scanner::scanSimpleEntry(LineEntry& line) {
@@ -172,11 +166,6 @@ bool Scanner::scanSimpleEntry(LineEntry& line) {
   const Gap gap = pastGap(reinterpret_cast<const unsigned char*>(text_), rest.offset, size_, false);
   const Mark key = gap.from(rest);
   return gap.breaks && static_cast<std::int64_t>(key.column) > indent && readLineEntry(key, key.column, line);
-}
-
-bool Scanner::atLoneBlockEntry() const {
-  return tokenAvailable_ && head_ + 1 == tokens_.size() && tokens_[head_].type == TokenType::BlockEntry &&
-         atPlainState(false) && indentFits();
 }
 
 bool Scanner::scanSimpleItem(LineEntry& line) {

@@ -324,11 +324,18 @@ class Scanner {
   bool fetchPlainScalar();
   // Where the scanner stands at a token's start in block context, or in
   // flow context when `flow`, with nothing watched and no key that must
-  // still be found.
-  bool atPlainState(bool flow) const;
+  // still be found. In line: each line read in one step asks.
+  [[gnu::always_inline]] bool atPlainState(bool flow) const {
+    const SimpleKey& last = simpleKeys_.back();
+    return !failed_ && !problemAfterRelease_ && (flowLevel_ > 0) == flow && quiet() && !releasePending_ &&
+           simpleKeyAllowed_ && !byteOrderMarkFirst_ && !(last.possible && last.required);
+  }
   // Whether the "-" at the head was peeked and stands alone in the queue,
-  // where a line may be read and a level still open.
-  bool atLoneBlockEntry() const;
+  // where a line may be read and a level still open. In line, as each item asks.
+  [[gnu::always_inline]] bool atLoneBlockEntry() const {
+    return tokenAvailable_ && head_ + 1 == tokens_.size() && tokens_[head_].type == TokenType::BlockEntry &&
+           atPlainState(false) && indentFits();
+  }
   // Reads the line from the key at `key`, in the mapping indented by
   // `indent` once the key is read, changing nothing. Compiled apart for a
   // key known to be quoted, which readQuotedKeyLine() calls out of the

@@ -2,6 +2,7 @@
 #include "yaml/input.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -95,15 +96,24 @@ void appendUtf8(std::vector<char>& out, std::uint32_t value) {
 // the target has no vectors, the compiler splits them up).
 using Sixteen = unsigned char __attribute__((vector_size(16)));
 
-// Whether sixteen bytes all need no decoding, the common case: printable
-// ASCII, tab and line breaks.
-bool plainRun(const unsigned char* raw) {
+// How many of sixteen bytes, from the first, need no decoding: printable
+// ASCII, tab and line breaks, the common case.
+std::size_t plainPrefix(const unsigned char* raw) {
   Sixteen bytes;
   std::memcpy(&bytes, raw, sizeof bytes);
   const auto plain = (bytes - 0x20 < 0x5F) | (bytes == '\t') | (bytes == '\n') | (bytes == '\r');
-  std::uint64_t halves[2];
-  std::memcpy(halves, &plain, sizeof halves);
-  return (halves[0] & halves[1]) == ~std::uint64_t{0};
+  if constexpr (std::endian::native == std::endian::little) {
+    // The lowest bit clear is in the first byte to decode.
+    std::uint64_t halves[2];
+    std::memcpy(halves, &plain, sizeof halves);
+    if (~halves[0] != 0) return static_cast<std::size_t>(std::countr_zero(~halves[0])) / 8;
+    if (~halves[1] != 0) return 8 + static_cast<std::size_t>(std::countr_zero(~halves[1])) / 8;
+    return 16;
+  } else {
+    std::size_t count = 0;
+    while (count < 16 && plain[count]) ++count;
+    return count;
+  }
 }
 
 }  // namespace
@@ -135,9 +145,14 @@ Input decodeInput(std::string_view content) {
   bool eof = size < 3;
   for (;;) {
     while (position < windowEnd) {
-      if (utf8 && windowEnd - position >= 16 && plainRun(raw + position)) {
-        position += 16;
-        continue;
+      if (utf8) {
+        // Plain bytes pass sixteen at a look, in a loop of their own that
+        // keeps the vectors' constants at hand; the plain bytes before one
+        // to decode pass at once.
+        std::size_t plain = 0;
+        while (windowEnd - position >= 16 && (plain = plainPrefix(raw + position)) == 16) position += 16;
+        if (windowEnd - position >= 16) position += plain;
+        if (position == windowEnd) continue;
       }
       const Decoded step =
           utf8 ? decodeUtf8(raw + position, windowEnd - position, eof)

@@ -128,6 +128,13 @@ void Decoder::take(const NodeView& node) {
       if (isCollection(node)) ++top.count;
       return;
     }
+    // An item of a list, of which there may be as many.
+    if (top.kind == Frame::Kind::list) {
+      if (++top.count == itemsToSizeListBy && !top.sized) reserveRest(top);
+      void* item = top.type->append(top.dest);
+      begin(node, *top.type->element, item);
+      return;
+    }
   }
   takeOther(node);
 }
@@ -159,13 +166,8 @@ void Decoder::take(const NodeView& node) {
     case Frame::Kind::record:
     case Frame::Kind::skip:
     case Frame::Kind::collect:
+    case Frame::Kind::list:
       return;
-    case Frame::Kind::list: {
-      if (++top.count == itemsToSizeListBy && !top.sized) reserveRest(top);
-      void* item = top.type->append(top.dest);
-      begin(node, *top.type->element, item);
-      return;
-    }
     case Frame::Kind::merge:
       begin(node, *top.type, top.dest);
       return;

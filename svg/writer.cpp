@@ -1,11 +1,10 @@
-// SvgWriter: each element composed on the stack, then written in the pieces its format fixes.
+// SvgWriter: each element composed in the sink's room, in the pieces its format fixes.
 #include "svg/writer.h"
 
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
-#include <string>
 
 #include "svg/escape.h"
 #include "svg/format_double.h"
@@ -32,20 +31,19 @@ constexpr auto digitPairs = [] {
   return pairs;
 }();
 
-// The decimal digits of `v` at `out`, which has room for 20 bytes; returns
-// their end. Coordinates mostly have a few digits, for which the general
-// conversion's digit count and call cost more than the digits themselves.
-char* writeDecimal(char* out, std::int64_t v) {
-  const std::uint64_t magnitude =
-      v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
-  if (magnitude >= 10000) return std::to_chars(out, out + 20, v).ptr;
-  if (v < 0) *out++ = '-';
-  const auto m = static_cast<unsigned>(magnitude);
-  if (m < 10) {
-    *out = static_cast<char>('0' + m);
-    return out + 1;
-  }
+constexpr std::size_t kDecimalMost = 20;  // -9223372036854775808
+
+// The decimal digits of `v` at `out`, which has room for kDecimalMost bytes;
+// returns their end. Coordinates are mostly from 0 to 9999, for which the
+// general conversion's digit count and call cost more than the digits themselves.
+[[gnu::always_inline]] inline char* writeDecimal(char* out, std::int64_t v) {
+  if (v < 0 || v >= 10000) return std::to_chars(out, out + kDecimalMost, v).ptr;
+  const auto m = static_cast<unsigned>(v);
   if (m < 100) {
+    if (m < 10) {
+      *out = static_cast<char>('0' + m);
+      return out + 1;
+    }
     std::memcpy(out, &digitPairs[2 * m], 2);
     return out + 2;
   }
@@ -59,95 +57,56 @@ char* writeDecimal(char* out, std::int64_t v) {
   return out + 4;
 }
 
-// The text of one write, composed on the stack. Only a style text longer than
-// the program ever passes makes it spill to the heap, so it stays one write.
-class Piece {
- public:
-  Piece() = default;
-  Piece(const Piece&) = delete;
-  Piece& operator=(const Piece&) = delete;
+// The parts of an element: texts, whole numbers and angles. Each puts itself at
+// `out` and returns its end; mostOf bounds that length beforehand. In line, so
+// that the fixed texts copy as constants.
+constexpr std::size_t mostOf(std::string_view text) { return text.size(); }
+constexpr std::size_t mostOf(std::int64_t) { return kDecimalMost; }
+constexpr std::size_t mostOf(double) { return formatGCapacity; }
+[[gnu::always_inline]] inline char* put(char* out, std::string_view text) {
+  return copyBytes(out, text);
+}
+[[gnu::always_inline]] inline char* put(char* out, std::int64_t v) { return writeDecimal(out, v); }
+inline char* put(char* out, double v) { return formatG(v, out); }
 
-  // The common case stays inline, so that the fixed pieces copy as constants.
-  [[gnu::always_inline]] Piece& operator<<(std::string_view s) {
-    if (spill_.empty() && s.size() <= sizeof inline_ - size_) {
-      std::memcpy(inline_ + size_, s.data(), s.size());
-      size_ += s.size();
-      return *this;
-    }
-    return spill(s);
-  }
-  [[gnu::always_inline]] Piece& operator<<(std::int64_t v) {
-    constexpr std::size_t longest = 20;  // -9223372036854775808
-    if (spill_.empty() && sizeof inline_ - size_ >= longest) {
-      size_ = static_cast<std::size_t>(writeDecimal(inline_ + size_, v) - inline_);
-      return *this;
-    }
-    char digits[longest];
-    const char* end = writeDecimal(digits, v);
-    return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
-  }
-  Piece& operator<<(double v) {
-    char digits[formatGCapacity];
-    const char* end = formatG(v, digits);
-    return *this << std::string_view(digits, static_cast<std::size_t>(end - digits));
-  }
-
-  std::string_view text() const {
-    return spill_.empty() ? std::string_view(inline_, size_) : std::string_view(spill_);
-  }
-
- private:
-  Piece& spill(std::string_view s) {
-    if (spill_.empty()) spill_.assign(inline_, size_);
-    spill_.append(s);
-    return *this;
-  }
-
-  char inline_[256];
-  std::size_t size_ = 0;
-  std::string spill_;
-};
-
-// A rectangle and a line differ only in the names before their four numbers.
-void writeStroked(ByteSink& out, const std::string_view (&names)[4], const std::int64_t (&values)[4],
-                  std::string_view style) {
-  Piece p;
-  for (std::size_t i = 0; i < 4; ++i) p << names[i] << values[i];
-  p << "\" style=\"" << style << "\" />\n";
-  out.write(p.text());
+// The parts in order as one write, composed in the sink's room where it has it.
+// All in line and held by value, so that the fixed texts copy as constants and
+// the parts stay in registers (the attribute in its GNU form: the standard one
+// would apply to the lambda's type).
+template <class... Parts>
+[[gnu::always_inline]] inline void writeParts(ByteSink& out, Parts... parts) {
+  out.write((mostOf(parts) + ...), [=](char* at) __attribute__((always_inline)) {
+    ((at = put(at, parts)), ...);
+    return at;
+  });
 }
 
 }  // namespace
 
 void SvgWriter::writePrologue(std::int64_t width, std::int64_t height) {
-  Piece p;
-  p << kHead << " width=\"" << width << "\" height=\"" << height << "\"";
-  out_.write(p.text());
+  writeParts(out_, kHead, " width=\"", width, "\" height=\"", height, "\"");
   out_.write(kNamespaces);
 }
 
 void SvgWriter::writeRect(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                           std::string_view style) {
-  writeStroked(out_, {"<rect x=\"", "\" y=\"", "\" width=\"", "\" height=\""},
-               {x, y, width, height}, style);
+  writeParts(out_, "<rect x=\"", x, "\" y=\"", y, "\" width=\"", width, "\" height=\"", height,
+             "\" style=\"", style, "\" />\n");
 }
 
 void SvgWriter::writeLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                           std::string_view style) {
-  writeStroked(out_, {"<line x1=\"", "\" y1=\"", "\" x2=\"", "\" y2=\""}, {x1, y1, x2, y2}, style);
+  writeParts(out_, "<line x1=\"", x1, "\" y1=\"", y1, "\" x2=\"", x2, "\" y2=\"", y2,
+             "\" style=\"", style, "\" />\n");
 }
 
 void SvgWriter::openRotatedGroup(std::int64_t x, std::int64_t y, double angle) {
-  Piece p;
-  p << "<g transform=\"translate(" << x << "," << y << ") rotate(" << angle << ")\">\n";
-  out_.write(p.text());
+  writeParts(out_, "<g transform=\"translate(", x, ",", y, ") rotate(", angle, ")\">\n");
 }
 
 void SvgWriter::writeText(std::int64_t x, std::int64_t y, std::string_view text,
                           std::string_view style) {
-  Piece p;
-  p << "<text x=\"" << x << "\" y=\"" << y << "\" style=\"" << style << "\" >";
-  out_.write(p.text());
+  writeParts(out_, "<text x=\"", x, "\" y=\"", y, "\" style=\"", style, "\" >");
   escapeContent(out_, text);  // a failure ends the content only
   out_.write("</text>\n");
 }

@@ -1,10 +1,11 @@
 // Unit tests of svg/: the element texts of SvgWriter, the %g form of angles, the
-// content escaping and the buffered descriptor sink.
+// content escaping, the sink's copies and the buffered descriptor sink.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -53,6 +54,34 @@ class RecordingSink final : public svg::ByteSink {
 
  private:
   std::size_t accepted_;
+};
+
+// Lends a room of `size` bytes; a write that the room does not hold empties
+// the room into the text, is recorded as a take, and follows it there.
+class RoomSink final : public svg::ByteSink {
+ public:
+  explicit RoomSink(std::size_t size) : buffer_(size) { lendAll(); }
+
+  bool take(std::string_view bytes) override {
+    text_ += held();
+    takes.emplace_back(bytes);
+    text_ += bytes;
+    lendAll();
+    return true;
+  }
+
+  std::string bytes() const { return text_ + std::string(held()); }
+
+  Pieces takes;
+
+ private:
+  void lendAll() { lendRoom(buffer_.data(), buffer_.data() + buffer_.size()); }
+  std::string_view held() const {
+    return {buffer_.data(), static_cast<std::size_t>(room() - buffer_.data())};
+  }
+
+  std::vector<char> buffer_;
+  std::string text_;
 };
 
 constexpr std::string_view kFill = "fill:none;stroke:black";
@@ -199,6 +228,36 @@ TEST(SvgWriter, TextEndTagFollowsFailedContent) {
                 "</text>\n",
             }));
   EXPECT_EQ(sink.bytes(), "<text x=\"0\" y=\"0\" style=\"font-size: 11pt;font-style:italic\" >x");
+}
+
+// Elements are composed in the room when it has room for their longest form,
+// else apart: through rooms of every size up to more than the longest element,
+// the bytes are those written without a room, and each take is a whole piece.
+TEST(SvgWriter, SameBytesThroughRoomsOfEverySize) {
+  const std::string longStyle(300, 's');  // an element longer than the stack's buffer
+  const auto writeDocument = [&](svg::ByteSink& sink) {
+    svg::SvgWriter w(sink);
+    w.writePrologue(600, lowest);
+    w.writeRect(25, 25, 550, 550, kFill);
+    w.writeLine(lowest, highest, 0, -1, longStyle);
+    w.openRotatedGroup(10, 300, 22.5);
+    w.writeText(-15, 35, "tom & \"jerry\"\t\xC3\xA9t\xC3\xA9 <a name of some length>", kAxisFont);
+    w.closeGroup();
+    w.writeText(9999, 10000, "P0000001", kPointFont);
+    w.closeSvg();
+  };
+  RecordingSink reference;
+  writeDocument(reference);
+  for (std::size_t size = 0; size <= 450; ++size) {
+    RoomSink sink(size);
+    writeDocument(sink);
+    ASSERT_EQ(sink.bytes(), reference.bytes()) << size;
+    for (const auto& take : sink.takes) {
+      ASSERT_NE(std::find(reference.pieces.begin(), reference.pieces.end(), take),
+                reference.pieces.end())
+          << size << ": " << take;
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -433,6 +492,24 @@ TEST(SvgEscape, EveryByteAloneKeepsItsClass) {
     } else {
       EXPECT_EQ(out, in);  // printable ASCII and DEL
     }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// ByteSink
+
+// Every length up to past the longest copied in line, between guard bytes: an
+// overlapping move placed one byte off changes the copy or a guard.
+TEST(SvgByteSink, CopyBytesOfEveryLength) {
+  std::string source(200, '\0');
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>(i);
+  for (std::size_t n = 0; n <= source.size(); ++n) {
+    const std::string guard(8, '#');
+    std::string target = guard + std::string(n, '-') + guard;
+    const char* end =
+        svg::copyBytes(target.data() + guard.size(), std::string_view(source).substr(0, n));
+    EXPECT_EQ(end, target.data() + guard.size() + n) << n;
+    EXPECT_EQ(target, guard + source.substr(0, n) + guard) << n;
   }
 }
 

@@ -23,10 +23,9 @@ constexpr std::string_view kNamespaces =
 
 // "00" to "99": two digits copied at once.
 constexpr auto digitPairs = [] {
-  std::array<char, 200> pairs{};
+  std::array<std::array<char, 2>, 100> pairs{};
   for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    pairs[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
   }
   return pairs;
 }();
@@ -44,16 +43,16 @@ constexpr std::size_t kDecimalMost = 20;  // -9223372036854775808
       *out = static_cast<char>('0' + m);
       return out + 1;
     }
-    std::memcpy(out, &digitPairs[2 * m], 2);
+    std::memcpy(out, digitPairs[m].data(), 2);
     return out + 2;
   }
   if (m < 1000) {
     *out = static_cast<char>('0' + m / 100);
-    std::memcpy(out + 1, &digitPairs[2 * (m % 100)], 2);
+    std::memcpy(out + 1, digitPairs[m % 100].data(), 2);
     return out + 3;
   }
-  std::memcpy(out, &digitPairs[2 * (m / 100)], 2);
-  std::memcpy(out + 2, &digitPairs[2 * (m % 100)], 2);
+  std::memcpy(out, digitPairs[m / 100].data(), 2);
+  std::memcpy(out + 2, digitPairs[m % 100].data(), 2);
   return out + 4;
 }
 

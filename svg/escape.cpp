@@ -1,9 +1,11 @@
-// escapeContent: UTF-8 decoded byte by byte, markup and controls replaced, unchanged runs written whole.
+// escapeContent: plain ASCII passed eight bytes at a look, the rest decoded byte by byte.
 #include "svg/escape.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace svg {
 namespace {
@@ -34,6 +36,64 @@ constexpr std::array<std::uint8_t, 256> kClass = [] {
   return t;
 }();
 
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+
+// The high bit of each byte of `bytes` that is not of class pass. Each byte is
+// worked out in its low seven bits, out of which no sum here carries, so every
+// byte's bit is exact whatever its neighbours are.
+constexpr std::uint64_t notPlain(std::uint64_t bytes) {
+  const std::uint64_t ascii = bytes & 0x7F * kOnes;
+  // A seven-bit value plus 0x7F has its high bit set when the value is not zero.
+  const auto nonzero = [](std::uint64_t v) { return v + 0x7F * kOnes; };
+  const std::uint64_t from20 = ascii + 0x60 * kOnes;
+  const std::uint64_t noQuote = nonzero(ascii ^ 0x22 * kOnes);
+  const std::uint64_t noAmpOrApos = nonzero((ascii & 0x7E * kOnes) ^ 0x26 * kOnes);  // 26 27
+  const std::uint64_t noLtOrGt = nonzero((ascii & 0x7D * kOnes) ^ 0x3C * kOnes);     // 3C 3E
+  const std::uint64_t plainIfAscii = from20 & noQuote & noAmpOrApos & noLtOrGt;
+  return (bytes | ~plainIfAscii) & 0x80 * kOnes;  // from 0x80 on, or not plain
+}
+
+static_assert(
+    [] {
+      const auto mark = [](std::uint64_t b) { return kClass[b] != pass ? std::uint64_t{0x80} : 0; };
+      for (std::uint64_t b = 0; b < 256; ++b) {
+        for (const std::uint64_t others : {0x00, 0xFF, 0x61}) {  // control, high, 'a'
+          for (int at = 0; at < 64; at += 8) {
+            const std::uint64_t place = std::uint64_t{0xFF} << at;
+            const std::uint64_t bytes = (others * kOnes & ~place) | b << at;
+            const std::uint64_t marks = (mark(others) * kOnes & ~place) | mark(b) << at;
+            if (notPlain(bytes) != marks) return false;
+          }
+        }
+      }
+      return true;
+    }(),
+    "notPlain marks exactly the bytes that kClass does not pass, wherever they stand");
+
+// Past the bytes of class pass from `i`. Where the machine reads words lowest
+// byte first, a text of eight bytes or more is looked at eight bytes at a time,
+// its last few as the top of its last eight.
+inline std::size_t pastPlain(const unsigned char* s, std::size_t i, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n >= 8) {
+      std::uint64_t bytes;
+      for (; i + 8 <= n; i += 8) {
+        std::memcpy(&bytes, s + i, 8);
+        if (const std::uint64_t marks = notPlain(bytes)) {
+          return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+        }
+      }
+      if (i == n) return n;
+      std::memcpy(&bytes, s + n - 8, 8);
+      const auto looked = static_cast<unsigned>(8 * (8 - (n - i)));  // bits of bytes before i
+      const std::uint64_t marks = notPlain(bytes) >> looked;
+      return marks ? i + static_cast<std::size_t>(std::countr_zero(marks)) / 8 : n;
+    }
+  }
+  while (i < n && kClass[s[i]] == pass) ++i;
+  return i;
+}
+
 constexpr bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // Length of the valid (shortest-form, non-surrogate, at most U+10FFFF) UTF-8
@@ -60,13 +120,9 @@ bool escapeContent(ByteSink& sink, std::string_view text) {
   const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t last = 0;  // start of the current run of unchanged characters
-  std::size_t i = 0;
+  std::size_t i = pastPlain(s, 0, n);
   while (i < n) {
     std::uint8_t c = kClass[s[i]];
-    if (c == pass) {
-      ++i;
-      continue;
-    }
     std::size_t width = 1;
     if (c == lead) {
       width = sequenceLength(s + i, n - i);
@@ -75,15 +131,17 @@ bool escapeContent(ByteSink& sink, std::string_view text) {
         c = invalid;
       } else if (width == 3 && s[i] == 0xEF && s[i + 1] == 0xBF && s[i + 2] >= 0xBE) {
         c = invalid;  // U+FFFE and U+FFFF, outside XML's Char
-      } else {
-        i += width;
-        continue;
       }
     }
-    if (i > last && !sink.write(text.substr(last, i - last))) return false;
-    if (!sink.write(kReplacement[c])) return false;
+    if (c != lead) {  // replaced; a valid sequence stays in the run
+      if (i > last && !sink.write(text.substr(last, i - last))) return false;
+      if (!sink.write(kReplacement[c])) return false;
+      last = i + width;
+    }
     i += width;
-    last = i;
+    // What is not plain comes in clusters (the characters of a script, markup
+    // together): the next byte alone first, before a look at eight.
+    if (i < n && kClass[s[i]] == pass) i = pastPlain(s, i, n);
   }
   return last == n || sink.write(text.substr(last));
 }

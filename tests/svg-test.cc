@@ -461,6 +461,58 @@ TEST(SvgEscape, FailedLastRunIsReported) {
   EXPECT_EQ(sink.attempts, (Pieces{"plain"}));
 }
 
+// The eight-byte scan against each byte's class: every byte at every place of
+// a block and of the short last look, in texts of 1 to 26 bytes, comes out as
+// it does alone, in the pieces around it.
+TEST(SvgEscape, EveryByteAtEveryPlaceOfTheScan) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const std::string alone = escaped(byte);
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (std::size_t after = 0; after <= 8; ++after) {
+        const std::string head(before, 'a'), tail(after, 'z');
+        Pieces expected = {head + byte + tail};
+        if (alone != byte) {
+          expected = {head, alone, tail};
+          std::erase(expected, "");
+        }
+        RecordingSink sink;
+        EXPECT_TRUE(svg::escapeContent(sink, head + byte + tail));
+        ASSERT_EQ(sink.pieces, expected)
+            << "byte " << b << ", " << before << " before, " << after << " after";
+      }
+    }
+  }
+}
+
+// Characters of several bytes, cut-off ones, and specials side by side, at
+// every place of the scan: as alone, a valid character staying in its run.
+TEST(SvgEscape, SequencesAtEveryPlaceOfTheScan) {
+  const std::string_view sequences[] = {
+      "\xC3\xA9",     "\xE6\x97\xA5", "\xF0\x9F\x98\x80",  // two, three and four bytes
+      "\xEF\xBF\xBD", "\xEF\xBF\xBF",                      // U+FFFD stays, U+FFFF does not
+      "\xE2\x82",     "\xF0\x9F\x98", "\xED\xA0\x80",      // cut off, a surrogate
+      "\x01 ",         "<>",           "\t\"",             // side by side
+      "\xC3\xA9<\xC3\xA9",
+  };
+  for (const std::string_view sequence : sequences) {
+    const std::string alone = escaped(sequence);
+    for (std::size_t before = 0; before <= 17; ++before) {
+      for (std::size_t after = 0; after <= 8; ++after) {
+        const std::string head(before, 'a'), tail(after, 'z');
+        const std::string text = head + std::string(sequence) + tail;
+        RecordingSink sink;
+        EXPECT_TRUE(svg::escapeContent(sink, text));
+        ASSERT_EQ(sink.bytes(), head + alone + tail) << ::testing::PrintToString(text);
+        if (alone == sequence) {
+          ASSERT_EQ(sink.pieces, Pieces{text});
+        }
+        ASSERT_EQ(std::count(sink.pieces.begin(), sink.pieces.end(), ""), 0);
+      }
+    }
+  }
+}
+
 // The character a reference stands for: "&lt;", "&#34;" or "&#xA;"; -1 for any other text.
 int referenced(std::string_view reference) {
   if (reference == "&lt;") return '<';

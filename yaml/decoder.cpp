@@ -307,9 +307,14 @@ void Decoder::stepMerge(Frame& merge) {
 [[gnu::noinline]] void Decoder::begin(const NodeView& node, const Type& type, void* dest) {
   if (!visit()) return;
   if (node.kind != NodeKind::Alias) return beginTarget(node, type, dest);
-  if (!followAlias(node)) return;
+  beginAlias(node, type, dest);
+}
+
+// Out of line, as the frame it pushes for no node would put a stack guard on every begin.
+[[gnu::noinline]] void Decoder::beginAlias(const NodeView& alias, const Type& type, void* dest) {
+  if (!followAlias(alias)) return;
   push(Frame::Kind::aliasEnd, {}, &type, dest);
-  replay(node.target, true);
+  replay(alias.target, true);
 }
 
 // In line in both callers: an item of a list begins here, and a level of a nest.

@@ -98,6 +98,8 @@ class Decoder {
   void endNode();
   // Decodes `node` as a value of `type` into `dest`, a collection by the frame it opens.
   void begin(const NodeView& node, const Type& type, void* dest);
+  // The same for an alias, counted already: its target's nodes, replayed.
+  void beginAlias(const NodeView& alias, const Type& type, void* dest);
   // The same for a node an alias led to, counted already.
   void beginTarget(const NodeView& node, const Type& type, void* dest);
   void decodeScalar(const NodeView& node, const Type& type, void* dest);

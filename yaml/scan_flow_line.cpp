@@ -44,7 +44,12 @@ inline std::uint64_t Scanner::flowPlainEnd(std::uint64_t i, std::uint32_t& wide)
 
 inline std::uint64_t Scanner::flowScalarEnd(std::uint64_t i, std::uint32_t& wide, ScalarStyle& style) const {
   const unsigned char first = static_cast<unsigned char>(text_[i]);
-  if (first == '\'' || first == '"') return quotedLineEnd(i, wide, style);
+  if (first == '\'' || first == '"') {
+    const LineRun run = quotedLineEnd(i);
+    wide += run.wide;
+    style = quotedStyle(first);
+    return run.end;
+  }
   if ((chars::classOf(first) & chars::plainStartStops) && !startsPlain(i - mark_.offset, true)) return failed;
   style = ScalarStyle::Plain;
   return flowPlainEnd(i, wide);

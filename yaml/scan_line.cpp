@@ -11,20 +11,20 @@ namespace yaml {
   for (;;) {
     i = chars::pastRun(text, i, size_, chars::plainBlockStops | chars::continuation);
     if (i + 1 >= size_ || text[i] == '\n' || (text[i] == ':' && text[i + 1] == ' ')) return i;
-    const std::uint64_t next = plainGoesOn(i, wide);
+    if (chars::classOf(text[i]) & chars::continuation) {
+      ++wide;
+      ++i;
+      continue;
+    }
+    const std::uint64_t next = plainGoesOn(i);
     if (next == i) return i;
     i = next;
   }
 }
 
-std::uint64_t Scanner::plainGoesOn(std::uint64_t i, std::uint32_t& wide) const {
+std::uint64_t Scanner::plainGoesOn(std::uint64_t i) const {
   const unsigned char c = static_cast<unsigned char>(text_[i]);
-  const std::uint8_t kind = chars::classOf(c);
-  if (kind & chars::continuation) {
-    ++wide;
-    return i + 1;
-  }
-  if (kind & chars::blank) {
+  if (chars::classOf(c) & chars::blank) {
     // Blanks belong to the scalar where more of it follows them on the line;
     // a ':' after them is left to the token scan.
     const std::uint64_t next = pastBlanks(i);
@@ -48,26 +48,30 @@ std::uint64_t Scanner::plainGoesOn(std::uint64_t i, std::uint32_t& wide) const {
     style = ScalarStyle::Plain;
     return plainRunEnd(value, wide);
   }
-  return quotedLineEnd(value, wide, style);
+  const LineRun run = quotedLineEnd(value);
+  wide += run.wide;
+  style = quotedStyle(quote);
+  return run.end;
 }
 
-std::uint64_t Scanner::quotedLineEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const {
+Scanner::LineRun Scanner::quotedLineEnd(std::uint64_t value) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   const unsigned char quote = text[value];
-  style = quote == '"' ? ScalarStyle::DoubleQuoted : ScalarStyle::SingleQuoted;
   const std::uint8_t stops =
       chars::lineEnd | chars::continuation | (quote == '"' ? chars::doubleQuoted : chars::singleQuote);
+  LineRun run{failed, 0};
   for (std::uint64_t i = value + 1;; ++i) {
     i = chars::pastRun(text, i, size_, stops);
-    if (i >= size_) return failed;
+    if (i >= size_) return run;
     const unsigned char c = text[i];
     if (chars::classOf(c) & chars::continuation) {
-      ++wide;
+      ++run.wide;
     } else if (c == quote) {
       // A quote doubled is an escaped one, which needs a copy.
-      return quote == '\'' && i + 1 < size_ && text[i + 1] == '\'' ? failed : i + 1;
+      if (quote != '\'' || i + 1 >= size_ || text[i + 1] != '\'') run.end = i + 1;
+      return run;
     } else if (c == '\\' || c < 0x80 || isBreakZ(i - mark_.offset)) {
-      return failed;  // an escape, or a line break
+      return run;  // an escape, or a line break
     }
   }
 }
@@ -90,13 +94,17 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   std::uint64_t keyEnd, colon;
   if constexpr (quotedKey) {
     // A quoted key may have blanks before its ':'.
-    keyEnd = quotedLineEnd(key.offset, wide, keyStyle);
-    if (keyEnd == failed) return false;
+    const LineRun run = quotedLineEnd(key.offset);
+    if (run.end == failed) return false;
+    keyEnd = run.end;
+    wide = run.wide;
+    keyStyle = quotedStyle(first);
     colon = pastBlanks(keyEnd);
   } else {
     // A key that starts with an ordinary byte needs no further look.
     if ((chars::classOf(first) & chars::plainStartStops) || first == '.') {
-      if (first == '\'' || first == '"') return readQuotedKeyLine(key, indent, line);
+      // The mark as passed in, not its copy, whose address would put a stack guard here.
+      if (first == '\'' || first == '"') return readQuotedKeyLine(keyMark, indent, line);
       const std::size_t ahead = key.offset - mark_.offset;
       if (!startsPlain(ahead, false) || (key.column == 0 && atDocumentIndicator(ahead))) return false;
     }

@@ -358,8 +358,18 @@ class Scanner {
   std::uint64_t plainRunEnd(std::uint64_t i, std::uint32_t& wide) const;
   static constexpr std::uint64_t failed = UINT64_MAX;
   std::uint64_t lineValueEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const;
-  // A quoted scalar from its quote at `value` to its end on the line, or `failed`.
-  std::uint64_t quotedLineEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const;
+  // Where a scalar read on its line ends, or `failed`, and how many of its
+  // bytes lie inside characters: returned, not written through a reference,
+  // which would put a stack guard on the line read.
+  struct LineRun {
+    std::uint64_t end;
+    std::uint32_t wide;
+  };
+  // A quoted scalar from its quote at `value` to its end on the line.
+  LineRun quotedLineEnd(std::uint64_t value) const;
+  static ScalarStyle quotedStyle(unsigned char quote) {
+    return quote == '"' ? ScalarStyle::DoubleQuoted : ScalarStyle::SingleQuoted;
+  }
   // The text of a scalar read on its line from `start` to `end`: between its
   // quotes, if it has them.
   std::string_view lineScalarText(std::uint64_t start, std::uint64_t end, ScalarStyle style) const {
@@ -367,9 +377,9 @@ class Scanner {
     return {text_ + start + quotes, static_cast<std::size_t>(end - start - 2 * quotes)};
   }
   // Where a plain scalar in block context goes on past the byte at `i`,
-  // where a run of ordinary bytes stopped, or `i` where it ends there; a
-  // byte inside a character adds to `wide`.
-  std::uint64_t plainGoesOn(std::uint64_t i, std::uint32_t& wide) const;
+  // where a run of ordinary bytes stopped at no byte inside a character, or
+  // `i` where it ends there.
+  std::uint64_t plainGoesOn(std::uint64_t i) const;
   // The entries of a flow mapping from just past its "{" at `item.open` up
   // to its "}"; false where it cannot be read so (scan_flow_line.cpp).
   bool readFlowEntries(FlowItem& item) const;

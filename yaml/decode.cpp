@@ -31,15 +31,20 @@ class DocumentReader {
   // Keeps `node` in the tree where it must be, setting its index; `anchor`
   // is the name it may be reached by.
   void keep(NodeView& node, std::string_view anchor, bool whole) {
-    if (keptOpen_ != 0 || !anchor.empty() || whole) add(node, anchor);
+    if (!kept_.empty() || !anchor.empty() || whole) add(node, anchor);
   }
   void add(NodeView& node, std::string_view anchor);
 
   Tree& tree_;
   Decoder& decoder_;
-  // The collections open, each by its index in the tree or as not kept.
-  std::vector<std::uint32_t> open_;
-  std::uint32_t keptOpen_ = 0;  // of them kept: what they hold is kept too
+  std::uint32_t depth_ = 0;  // of the collections open
+  // Those of them kept, innermost last, by their index in the tree and the
+  // depth they opened at: what they hold is kept too. Most collections are
+  // not, and cost no entry here.
+  struct Kept {
+    std::uint32_t index, depth;
+  };
+  std::vector<Kept> kept_;
   std::optional<std::string> unknownAnchor_;  // the reader's message for an alias that leads nowhere
 };
 
@@ -72,11 +77,11 @@ void DocumentReader::add(NodeView& node, std::string_view anchor) {
 
 void DocumentReader::closeCollection() {
   // Whole in the tree before the decoder hears of its end.
-  if (const std::uint32_t index = open_.back(); index != NodeView::unkept) {
-    tree_.close(index);
-    --keptOpen_;
+  if (!kept_.empty() && kept_.back().depth == depth_) {
+    tree_.close(kept_.back().index);
+    kept_.pop_back();
   }
-  open_.pop_back();
+  --depth_;
   decoder_.end();
 }
 
@@ -112,8 +117,8 @@ inline bool DocumentReader::event(const Event& event) {
       const bool sequence = event.type == EventType::SequenceStart;
       NodeView node = view(event, sequence ? NodeKind::Sequence : NodeKind::Mapping);
       keep(node, event.anchor, sequence && decoder_.wantsKept());
-      open_.push_back(node.index);
-      if (node.index != NodeView::unkept) ++keptOpen_;
+      ++depth_;
+      if (node.index != NodeView::unkept) kept_.push_back({node.index, depth_});
       decoder_.node(node);
       return true;
     }
@@ -127,7 +132,7 @@ inline bool DocumentReader::event(const Event& event) {
 
 inline bool DocumentReader::entry(const Event& key, const Event& value) {
   // Within a kept collection both are kept, one at a time.
-  if (keptOpen_ != 0) return event(key) && event(value);
+  if (!kept_.empty()) return event(key) && event(value);
   decoder_.at(value.end.offset);
   decoder_.entry(scalarView(key), scalarView(value));
   return true;

@@ -123,11 +123,6 @@ void Decoder::take(const NodeView& node) {
         takeKey(top, node);
       return;
     }
-    // The nodes of a collection passed over, which may be many.
-    if (top.kind == Frame::Kind::skip || top.kind == Frame::Kind::collect) {
-      if (isCollection(node)) ++top.count;
-      return;
-    }
     // An item of a list, of which there may be as many.
     if (top.kind == Frame::Kind::list) {
       if (++top.count == itemsToSizeListBy && !top.sized) reserveRest(top);
@@ -179,10 +174,6 @@ void Decoder::take(const NodeView& node) {
 
 void Decoder::endNode() {
   Frame& top = stack_.back();
-  if ((top.kind == Frame::Kind::skip || top.kind == Frame::Kind::collect) && top.count > 0) {
-    --top.count;
-    return;
-  }
   if (top.kind != Frame::Kind::collect) return pop();
   // A merge's list, kept whole: its items are merged now.
   const std::uint32_t list = top.node;
@@ -525,7 +516,8 @@ void Decoder::stepReplay() {
   Replay& replay = replays_.back();
   if (ends_.size() > replay.endsBase && ends_.back() == replay.cursor) {
     ends_.pop_back();
-    return endNode();
+    if (!passedOverEnd()) endNode();
+    return;
   }
   if (replay.cursor == replay.limit) {
     const bool aliasTarget = replay.aliasTarget;
@@ -536,7 +528,8 @@ void Decoder::stepReplay() {
   const std::uint32_t index = replay.cursor++;
   const Node& node = tree_.node(index);
   if (!node.leaf()) ends_.push_back(node.end);
-  take(kept(index));
+  const NodeView view = kept(index);
+  if (!passedOver(view)) take(view);
 }
 
 NodeView Decoder::kept(std::uint32_t index) const {

@@ -46,7 +46,7 @@ class Decoder {
   void at(std::size_t position) { position_ = position; }
   // The next node: a scalar or an alias whole, or a collection's start.
   void node(const NodeView& node) {
-    if (stopped_) return;
+    if (stopped_ || passedOver(node)) return;
     take(node);
     if (unsettled_) settle();
   }
@@ -54,7 +54,7 @@ class Decoder {
   void entry(const NodeView& key, const NodeView& value);
   // The end of the collection last started.
   void end() {
-    if (stopped_) return;
+    if (stopped_ || passedOverEnd()) return;
     endNode();
     if (unsettled_) settle();
   }
@@ -88,6 +88,22 @@ class Decoder {
     bool aliasTarget;      // ends its alias's frame when done
   };
 
+  // A node, or a collection's end, within a collection passed over, which
+  // only its depth counts: false where there is none. In line, so that the
+  // levels of a nest passed over cost no call.
+  bool passedOver(const NodeView& node) {
+    if (stack_.empty()) return false;
+    Frame& top = stack_.back();
+    if (top.kind != Frame::Kind::skip && top.kind != Frame::Kind::collect) return false;
+    if (node.kind == NodeKind::Mapping || node.kind == NodeKind::Sequence) ++top.count;
+    return true;
+  }
+  bool passedOverEnd() {
+    Frame& top = stack_.back();
+    if ((top.kind != Frame::Kind::skip && top.kind != Frame::Kind::collect) || top.count == 0) return false;
+    --top.count;
+    return true;
+  }
   // Where each node goes: the top frame's next key, value or item.
   void take(const NodeView& node);
   // The root, or a node in a frame that is no record.

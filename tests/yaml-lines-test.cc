@@ -136,6 +136,10 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "- {a: 1}\xC2\x85- b\n", "-   {a: 1}\n", "-\t{a: 1}\n", "- &x {a: 1}\n- *x\n", "- !t {a: 1}\n",
       "- {a: 1}\n  - b\n", "- {a: 1}\n  b: c\n", "- {a: 1}\n-\n", "- {a: 1}\n@\n", "- {a: 1}\n\t- b\n",
       "- {a: 1}\n---\n- b\n", "k:\n- {a: 1}\n- {b: 2}\n", "- - {a: 1}\n  - {b: 2}\n",
+      // The next item's "-" after an item read whole.
+      "- {a: 1}\n\n  # c\n- {b: 2}\n", "- {a: 1} # c\n# d\n- {b: 2}\n", "- {a: 1}\n-\t{b: 2}\n",
+      "- {a: 1}\n-  {b: 2}\n", "- {a: 1}\n - {b: 2}\n", "  - {a: 1}\n  - {b: 2}\n - c\n", "- {a: 1}\n- \n",
+      "- {a: 1}\n- ", "- {a: 1}\n-", "- {a: 1}\n  \t\n- {b: 2}\n", "- {a: 1}\n- {b: 2}: c\n",
       "- {a: 1}\n- b: 2\n- - c\n- {d: 3}\n- e\n", "- {a: 1, :: 2}\n", "- {a: 1, :x: 2}\n", "- {?a: b}\n",
       "- {a: ?b}\n", "- {a: -b, -c: d}\n", "- {a: - b}\n", "- {a: 'b', \"c\": d}\n", "- {a: b, c}\n",
       "- {n: Zo\xC3\xAB, x: \xE6\x9D\x8E}\n", "- {a: " + std::string(1020, 'v') + "}\n- b\n",

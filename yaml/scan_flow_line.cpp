@@ -131,7 +131,23 @@ bool Scanner::scanFlowItem(FlowItem& item) {
   if (!readFlowEntries(item) || !endsLine(pastBlanks(item.close.offset + 1), true)) return false;
   skip();
   passFlowMapping(item);
+  queueNextItem();
   return true;
+}
+
+void Scanner::queueNextItem() {
+  // Its fetch would pass the gap, blanks on this line and spaces on the
+  // next; the break allows a key; at the sequence's own column no level
+  // ends and the "-" opens none; no key is left to remove, as none may
+  // follow the "}". A space after the "-" and no "-" after that: no
+  // document marker.
+  const Gap gap = pastGap(reinterpret_cast<const unsigned char*>(text_), mark_.offset, size_, false);
+  if (!gap.breaks || gap.end + 1 >= size_ || text_[gap.end] != '-' || text_[gap.end + 1] != ' ') return;
+  const Mark dash = gap.from(mark_);
+  if (static_cast<std::int64_t>(dash.column) != indent_) return;
+  mark_ = dash;
+  simpleKeyAllowed_ = true;
+  pushIndicator(TokenType::BlockEntry);
 }
 
 bool Scanner::scanFlowEntry(FlowItem& item) {

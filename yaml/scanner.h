@@ -399,6 +399,10 @@ class Scanner {
   bool endsLine(std::uint64_t i, bool atEnd) const;
   // Moves past a flow mapping read, as past its tokens.
   void passFlowMapping(const FlowItem& item);
+  // After an item read whole, queues the next item's "-" as its fetch
+  // would, where it starts the next line at the sequence's column: a list
+  // of such items then goes from one to the next with no token scan.
+  void queueNextItem();
   bool skipToNextToken();
   bool skipLineEnd(const Mark& start);
   // A comment up to its line break; false on an encoding problem on the way.

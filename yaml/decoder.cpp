@@ -159,10 +159,10 @@ void Decoder::take(const NodeView& node) {
   Frame& top = stack_.back();
   switch (top.kind) {
     case Frame::Kind::record:
+    case Frame::Kind::list:
     case Frame::Kind::skip:
     case Frame::Kind::collect:
-    case Frame::Kind::list:
-      return;
+      return;  // taken by take(), or passed over before it
     case Frame::Kind::merge:
       begin(node, *top.type, top.dest);
       return;

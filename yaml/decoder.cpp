@@ -64,20 +64,15 @@ bool readInt64(const Resolved& resolved, std::int64_t& out) {
   return false;
 }
 
-bool isCollection(const NodeView& node) {
-  return node.kind == NodeKind::Mapping || node.kind == NodeKind::Sequence;
-}
-
 // A mapping's or list's tag in value errors is its kind's, whatever tag it carries.
 std::string_view collectionTag(const NodeView& node) {
   return node.kind == NodeKind::Mapping ? "!!map" : "!!seq";
 }
 
-// Byte by byte, as sameKey: a compare call would take the text's address,
-// which puts a stack guard on every key's path.
+// Through sameKey: a compare call would take the text's address, which puts
+// a stack guard on every key's path.
 bool isMergeKey(const NodeView& node) {
-  if (node.kind != NodeKind::Scalar || node.text.size() != 2 || node.text[0] != '<' || node.text[1] != '<')
-    return false;
+  if (node.kind != NodeKind::Scalar || !sameKey(node.text, "<<")) return false;
   return node.tagged ? node.tag.is(mergeTag) : node.plain;
 }
 
@@ -204,7 +199,7 @@ void Decoder::endNode() {
   const KeyText key = keyText(node);
   if (!key.ok) return;
   if (key.skip) {
-    if (isCollection(node)) pushSkip();
+    if (node.isCollection()) pushSkip();
     return;
   }
   keyNamed(record, node, key.text);
@@ -228,7 +223,7 @@ void Decoder::endNode() {
   record.awaitingValue = false;
   switch (record.value) {
     case Frame::Value::skip:
-      if (isCollection(node)) pushSkip();
+      if (node.isCollection()) pushSkip();
       return;
     case Frame::Value::field: {
       const Type& type = *record.field->type;

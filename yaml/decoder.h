@@ -27,6 +27,8 @@ struct NodeView {
   std::uint32_t target = 0;      // an alias's anchored node, in the tree
   std::string_view text;   // a scalar's; an alias's anchor name
   Tag tag;
+
+  bool isCollection() const { return kind == NodeKind::Mapping || kind == NodeKind::Sequence; }
 };
 
 // Decodes one document's root into a value of a type, its nodes coming in
@@ -80,6 +82,9 @@ class Decoder {
     const Type* type = nullptr;  // record, list, merge, aliasEnd: what is decoded
     void* dest = nullptr;
     const Field* field = nullptr;  // record, awaiting a field's value
+
+    // Whether the frame passes over what it holds, counting only its depth.
+    bool passesOver() const { return kind == Kind::skip || kind == Kind::collect; }
   };
   // A kept node's nodes passed again, for an alias or a merge.
   struct Replay {
@@ -94,13 +99,13 @@ class Decoder {
   bool passedOver(const NodeView& node) {
     if (stack_.empty()) return false;
     Frame& top = stack_.back();
-    if (top.kind != Frame::Kind::skip && top.kind != Frame::Kind::collect) return false;
-    if (node.kind == NodeKind::Mapping || node.kind == NodeKind::Sequence) ++top.count;
+    if (!top.passesOver()) return false;
+    if (node.isCollection()) ++top.count;
     return true;
   }
   bool passedOverEnd() {
     Frame& top = stack_.back();
-    if ((top.kind != Frame::Kind::skip && top.kind != Frame::Kind::collect) || top.count == 0) return false;
+    if (!top.passesOver() || top.count == 0) return false;
     --top.count;
     return true;
   }

@@ -122,8 +122,7 @@ class Parser : public ParserCore {
   // The two scalars of an entry read in one step, a line's or a flow
   // mapping's: the key, the value. In line at every caller: the compiler
   // would weigh the handler's calls it holds too heavily and call it.
-  template <class Entry>
-  [[gnu::always_inline]] inline bool entryScalars(const Entry& entry);
+  [[gnu::always_inline]] inline bool entryScalars(const EntryScalars& entry);
   // The events of an item's flow mapping read in one step.
   bool flowItem(const FlowItem& item);
   bool blockMappingValue(Event& event);
@@ -539,8 +538,7 @@ bool Parser<Handler>::sequenceEntry(Event& event, State entry) {
 }
 
 template <EventHandler Handler>
-template <class Entry>
-bool Parser<Handler>::entryScalars(const Entry& entry) {
+bool Parser<Handler>::entryScalars(const EntryScalars& entry) {
   Event key, value;
   parser_detail::plainScalar(key, entry.key, entry.keyEnd, entry.keyText);
   key.style = entry.keyStyle;
@@ -555,7 +553,7 @@ bool Parser<Handler>::flowItem(const FlowItem& item) {
   parser_detail::simpleEvent(event, EventType::MappingStart, item.open, pastAscii(item.open));
   event.flow = true;
   if (!emit(event)) return false;
-  for (const FlowEntry& entry : item.entries)
+  for (const EntryScalars& entry : item.entries)
     if (!entryScalars(entry)) return false;
   parser_detail::simpleEvent(event, EventType::MappingEnd, item.close, pastAscii(item.close));
   return emit(event);
@@ -565,7 +563,7 @@ template <EventHandler Handler>
 bool Parser<Handler>::itemLine(const LineEntry& line) {
   Event event;
   parser_detail::simpleEvent(event, EventType::MappingStart, line.key, line.key);
-  return emit(event) && entryScalars(line);
+  return emit(event) && entryScalars(line.scalars());
 }
 
 template <EventHandler Handler>
@@ -576,7 +574,7 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
   if (!first) {
     for (;;) {
       if (scanner_.scanSimpleEntry(line_)) {
-        if (!entryScalars(line_)) return false;
+        if (!entryScalars(line_.scalars())) return false;
         continue;
       }
       // The mapping ends where the next item of its sequence begins, which

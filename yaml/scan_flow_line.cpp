@@ -73,7 +73,7 @@ bool Scanner::readFlowEntries(FlowItem& item) const {
     if (!passGap(false)) return false;
     const std::uint64_t key = i;
     const std::uint32_t keyWide = wide;
-    FlowEntry& entry = item.entries.emplace_back();
+    EntryScalars& entry = item.entries.emplace_back();
     const std::uint64_t keyEnd = flowScalarEnd(key, wide, entry.keyStyle);
     if (keyEnd == failed) return false;
     // The key's ':' is on its line, within a simple key's reach.

@@ -133,10 +133,12 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
        static_cast<std::int64_t>(next.column) > indent))
     return false;
   line.key = key;
-  line.keyEnd = onLine(key, keyEnd, keyWide);
-  line.value = onLine(key, value, keyWide);
-  line.valueEnd = end;
   line.next = next;
+  line.keyEnd = static_cast<std::uint32_t>(keyEnd);
+  line.value = static_cast<std::uint32_t>(value);
+  line.valueEnd = static_cast<std::uint32_t>(valueEnd);
+  line.keyWide = keyWide;
+  line.valueWide = wide;
   line.keyStyle = keyStyle;
   line.valueStyle = valueStyle;
   line.keyText = lineScalarText(key.offset, keyEnd, keyStyle);

@@ -34,30 +34,40 @@ inline Mark asciiAt(const Mark& mark, std::uint32_t offset) { return onLine(mark
 // `mark` moved past the ASCII character at it: the end of a one-byte indicator.
 inline Mark pastAscii(const Mark& mark) { return asciiAt(mark, mark.offset + 1); }
 
-// A block mapping's entry on one line, "key: value", read in one step: a
-// plain or quoted key and value, and where the scan goes on.
-struct LineEntry {
+// A mapping entry's two scalars, "key: value", with their marks: an entry
+// of a flow mapping read in one step, or a line's as its handler reads it.
+struct EntryScalars {
   Mark key, keyEnd, value, valueEnd;
-  Mark next;        // the next line's content, or a comment that could not be passed
+  std::string_view keyText, valueText;
+  ScalarStyle keyStyle, valueStyle;
+};
+
+// A block mapping's entry on one line, "key: value", read in one step: a
+// plain or quoted key and value, and where the scan goes on. Its scalars'
+// marks other than the key's are made only where they are read.
+struct LineEntry {
+  Mark key;
+  Mark next;  // the next line's content, or a comment that could not be passed
+  // On the key's line: where the key ends and the value starts and ends, and
+  // the bytes inside characters before the key's end and the value's.
+  std::uint32_t keyEnd, value, valueEnd;
+  std::uint32_t keyWide, valueWide;
   ScalarStyle keyStyle, valueStyle;
   std::string_view keyText, valueText;
   Mark mappingEnd;  // scanNextItem: where the mapping before the line ends
 
   // Whether the value ended at a line break.
   bool broke() const { return next.line != key.line; }
-};
-
-// An entry "key: value" of a flow mapping read in one step.
-struct FlowEntry {
-  Mark key, keyEnd, value, valueEnd;
-  std::string_view keyText, valueText;
-  ScalarStyle keyStyle, valueStyle;
+  EntryScalars scalars() const {
+    return {key,     onLine(key, keyEnd, keyWide), onLine(key, value, keyWide), onLine(key, valueEnd, valueWide),
+            keyText, valueText,                    keyStyle,                    valueStyle};
+  }
 };
 
 // A flow mapping "{key: value, ...}" read in one step.
 struct FlowItem {
   Mark open, close;  // its brackets
-  std::vector<FlowEntry> entries;
+  std::vector<EntryScalars> entries;
 };
 
 // Where and why a scan or parse stopped.

@@ -572,8 +572,8 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
   // Most lines of a configuration are "key: value", read at once as long
   // as they come; the mapping's state is as before.
   if (!first) {
-    for (;;) {
-      if (scanner_.scanSimpleEntry(line_)) {
+    for (bool read = scanner_.scanSimpleEntry(line_);; read = scanner_.scanFollowingEntry(line_)) {
+      if (read) {
         if (!entryScalars(line_.scalars())) return false;
         continue;
       }

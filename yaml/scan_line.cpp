@@ -163,6 +163,16 @@ bool Scanner::scanSimpleEntry(LineEntry& line) {
   return true;
 }
 
+bool Scanner::scanFollowingEntry(LineEntry& line) {
+  // A line read leaves the scanner's state as it found it but for whether a
+  // key may start, which only a break allows.
+  if (static_cast<std::int64_t>(mark_.column) != indent_ || !simpleKeyAllowed_ ||
+      !readLineEntry(mark_, indent_, line))
+    return false;
+  passLineEntry(line, false);
+  return true;
+}
+
 [[gnu::always_inline]] inline bool Scanner::readItemLine(const Mark& afterDash, std::int64_t indent, LineEntry& line) const {
   const std::uint64_t i = pastSpaces(afterDash.offset);
   const Mark key = asciiAt(afterDash, static_cast<std::uint32_t>(i));

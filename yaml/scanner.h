@@ -105,6 +105,9 @@ class Scanner {
   // is all it can be (scan_line.cpp); false, with nothing read, anywhere
   // else. What it reads leaves the scanner as the line's tokens would.
   bool scanSimpleEntry(LineEntry& line);
+  // The same right after a line read by one of these three, whose checks of
+  // the scanner's state it need not make again.
+  bool scanFollowingEntry(LineEntry& line);
   // The same for "key: value" after the "-" at the head, which opens the
   // item's mapping; the "-" is skipped.
   bool scanSimpleItem(LineEntry& line);

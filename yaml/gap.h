@@ -75,6 +75,11 @@ struct Gap {
     ++gap.breaks;
     gap.lineStart = j;
     j = flow ? pastBlanks(text, j, size) : pastIndentation(text, j, size);
+    // Mostly the next line's content: no byte above '#' goes on with the gap.
+    if (j >= size || text[j] > '#') {
+      gap.end = j;
+      return gap;
+    }
   }
 }
 

@@ -22,6 +22,8 @@ class DocumentReader {
   [[gnu::always_inline]] inline bool event(const Event& event);
   // A mapping entry's two scalars, neither with properties.
   [[gnu::always_inline]] inline bool entry(const Event& key, const Event& value);
+  // An item's mapping ending, and the next item's starting.
+  [[gnu::always_inline]] inline bool nextItem(const Event& end, const Event& start);
 
  private:
   DocumentReader(Tree& tree, Decoder& decoder) : tree_(tree), decoder_(decoder) {}
@@ -135,6 +137,12 @@ inline bool DocumentReader::entry(const Event& key, const Event& value) {
   if (!kept_.empty()) return event(key) && event(value);
   decoder_.at(value.end.offset);
   decoder_.entry(scalarView(key), scalarView(value));
+  return true;
+}
+
+inline bool DocumentReader::nextItem(const Event& end, const Event& start) {
+  if (!kept_.empty()) return event(end) && event(start);
+  decoder_.nextItem(view(start, NodeKind::Mapping), end.end.offset, start.end.offset);
   return true;
 }
 

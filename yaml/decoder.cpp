@@ -120,13 +120,39 @@ void Decoder::take(const NodeView& node) {
     }
     // An item of a list, of which there may be as many.
     if (top.kind == Frame::Kind::list) {
-      if (++top.count == itemsToSizeListBy && !top.sized) reserveRest(top);
-      void* item = top.type->append(top.dest);
+      void* item = appendItem(top);
       begin(node, *top.type->element, item);
       return;
     }
   }
   takeOther(node);
+}
+
+[[gnu::always_inline]] inline void* Decoder::appendItem(Frame& list) {
+  if (++list.count == itemsToSizeListBy && !list.sized) reserveRest(list);
+  return list.type->append(list.dest);
+}
+
+[[gnu::noinline]] void Decoder::nextItem(const NodeView& mapping, std::size_t endAt, std::size_t startAt) {
+  // Most lists are of records, read one after another: where nothing else
+  // is open above the list, and no alias has been met to mark a frame's
+  // node, the item's frame is the next one's.
+  if (!stopped_ && stack_.size() >= 2 && active_.empty()) [[likely]] {
+    Frame& item = stack_.back();
+    Frame& list = stack_[stack_.size() - 2];
+    if (item.kind == Frame::Kind::record && list.kind == Frame::Kind::list &&
+        list.type->element->kind == TypeKind::Record) {
+      at(startAt);
+      void* dest = appendItem(list);
+      if (!visit()) return pop();
+      item = Frame{.kind = Frame::Kind::record, .type = list.type->element, .dest = dest};
+      return;
+    }
+  }
+  at(endAt);
+  end();
+  at(startAt);
+  node(mapping);
 }
 
 // Most entries are a record's key and value: taken together, as one step.

@@ -54,6 +54,9 @@ class Decoder {
   }
   // A mapping's key and its value, both scalars: as node(key), node(value).
   void entry(const NodeView& key, const NodeView& value);
+  // The end of a list's item, a mapping, read up to `endAt`, and the next
+  // item's start read up to `startAt`: as end(), then node(mapping).
+  void nextItem(const NodeView& mapping, std::size_t endAt, std::size_t startAt);
   // The end of the collection last started.
   void end() {
     if (stopped_ || passedOverEnd()) return;
@@ -111,6 +114,8 @@ class Decoder {
   }
   // Where each node goes: the top frame's next key, value or item.
   void take(const NodeView& node);
+  // The next item of a list, counted and made: where it is decoded to.
+  void* appendItem(Frame& list);
   // The root, or a node in a frame that is no record.
   void takeOther(const NodeView& node);
   void takeKey(Frame& record, const NodeView& node);

@@ -119,6 +119,9 @@ class Parser : public ParserCore {
   // The events of an item's line "key: value" read in one step: its
   // mapping's start and the line's two scalars.
   bool itemLine(const LineEntry& line);
+  // The same for the next item's line, after the mapping of the item before
+  // it ends there: in one call where the handler takes the two so.
+  bool nextItemLine(const LineEntry& line);
   // The two scalars of an entry read in one step, a line's or a flow
   // mapping's: the key, the value. In line at every caller: the compiler
   // would weigh the handler's calls it holds too heavily and call it.
@@ -567,6 +570,22 @@ bool Parser<Handler>::itemLine(const LineEntry& line) {
 }
 
 template <EventHandler Handler>
+bool Parser<Handler>::nextItemLine(const LineEntry& line) {
+  Event end, start;
+  parser_detail::simpleEvent(end, EventType::MappingEnd, line.mappingEnd, line.mappingEnd);
+  parser_detail::simpleEvent(start, EventType::MappingStart, line.key, line.key);
+  if constexpr (requires { handler_.nextItem(end, start); }) {
+    if (!handler_.nextItem(end, start)) {
+      stopped_ = true;
+      return false;
+    }
+  } else if (!emit(end) || !emit(start)) {
+    return false;
+  }
+  return entryScalars(line.scalars());
+}
+
+template <EventHandler Handler>
 bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
   using parser_detail::bit;
   // Most lines of a configuration are "key: value", read at once as long
@@ -583,9 +602,7 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
           (states_.back() != State::BlockSequenceEntry && states_.back() != State::IndentlessSequenceEntry) ||
           !scanner_.scanNextItem(line_))
         break;
-      Event end;
-      parser_detail::simpleEvent(end, EventType::MappingEnd, line_.mappingEnd, line_.mappingEnd);
-      if (!emit(end) || !itemLine(line_)) return false;
+      if (!nextItemLine(line_)) return false;
     }
   }
   const Token* token = peek();

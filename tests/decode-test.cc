@@ -409,6 +409,9 @@ TEST(DecodeItems, MixedItemsDecode) {
                  "line 9: cannot unmarshal !!seq into std::int64_t"})},
       {"points: [{name: A}, {name: B, x: 1}, {y: 2, name: C}]\n",
        "0x0 [|||] A(0,0) B(1,0) C(0,2)"},
+      // After mappings read whole, what is no "," or "]" is no entry.
+      {"points: [{name: A}, {name: B}\n  x]\n", "yaml: line 1: did not find expected ',' or ']'"},
+      {"points: [{name: A}, {name: B} # c\n  {name: C}]\n", "yaml: line 1: did not find expected ',' or ']'"},
       {"points:\n  - {name: A}\n  - {name: B, z: 1}\n  - {name: C, x: 1, x: 2}\n  - {name: D}\n",
        errorList({"line 3: field z not found in type tolvane::Point",
                  "line 4: field x already set in type tolvane::Point"})},

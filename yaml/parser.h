@@ -126,8 +126,10 @@ class Parser : public ParserCore {
   // mapping's: the key, the value. In line at every caller: the compiler
   // would weigh the handler's calls it holds too heavily and call it.
   [[gnu::always_inline]] inline bool entryScalars(const EntryScalars& entry);
-  // The events of an item's flow mapping read in one step.
-  bool flowItem(const FlowItem& item);
+  // The events of the flow mapping in flowItem_, read in one step, and of
+  // each one after it that readNext() reads into flowItem_ in one step.
+  template <class ReadNext>
+  bool flowItems(ReadNext readNext);
   bool blockMappingValue(Event& event);
   bool flowSequenceEntry(Event& event, bool first);
   // Past the "[" when `first`, or else past the "," after an entry, and the
@@ -162,6 +164,18 @@ class Parser : public ParserCore {
       return false;
     } else {
       return emit(key) && emit(value);
+    }
+  }
+
+  // An item's mapping ending and the next item's starting: in one call
+  // where the handler takes them so.
+  [[gnu::always_inline]] bool emitNextItem(const Event& end, const Event& start) {
+    if constexpr (requires { handler_.nextItem(end, start); }) {
+      if (handler_.nextItem(end, start)) return true;
+      stopped_ = true;
+      return false;
+    } else {
+      return emit(end) && emit(start);
     }
   }
 
@@ -525,7 +539,11 @@ bool Parser<Handler>::sequenceEntry(Event& event, State entry) {
                                         : bit(TokenType::BlockEntry) | bit(TokenType::BlockEnd);
         return afterIndicator(event, entry, false, stops);
       }
-      if (!flowItem(flowItem_) || !(token = peek())) return false;
+      const auto nextItem = [this] {
+        const Token* next = peek();
+        return next && next->type == TokenType::BlockEntry && scanner_.scanFlowItem(flowItem_);
+      };
+      if (!flowItems(nextItem) || !(token = peek())) return false;
     }
     // An indentless sequence ends at the first token that is no "-", which stays.
     if (entry == State::IndentlessSequenceEntry) {
@@ -550,16 +568,35 @@ bool Parser<Handler>::entryScalars(const EntryScalars& entry) {
   return emitEntry(key, value);
 }
 
-template <EventHandler Handler>
-bool Parser<Handler>::flowItem(const FlowItem& item) {
-  Event event;
-  parser_detail::simpleEvent(event, EventType::MappingStart, item.open, pastAscii(item.open));
+namespace parser_detail {
+inline void flowMappingStart(Event& event, const FlowItem& item) {
+  simpleEvent(event, EventType::MappingStart, item.open, pastAscii(item.open));
   event.flow = true;
+}
+}  // namespace parser_detail
+
+template <EventHandler Handler>
+template <class ReadNext>
+bool Parser<Handler>::flowItems(ReadNext readNext) {
+  Event event;
+  parser_detail::flowMappingStart(event, flowItem_);
   if (!emit(event)) return false;
-  for (const EntryScalars& entry : item.entries)
-    if (!entryScalars(entry)) return false;
-  parser_detail::simpleEvent(event, EventType::MappingEnd, item.close, pastAscii(item.close));
-  return emit(event);
+  for (;;) {
+    for (const EntryScalars& entry : flowItem_.entries)
+      if (!entryScalars(entry)) return false;
+    parser_detail::simpleEvent(event, EventType::MappingEnd, flowItem_.close, pastAscii(flowItem_.close));
+    // Where the handler takes an item's end with the next one's start, the
+    // next mapping is read before this one's end is handed over.
+    if constexpr (requires { handler_.nextItem(event, event); }) {
+      if (readNext()) {
+        Event start;
+        parser_detail::flowMappingStart(start, flowItem_);
+        if (!emitNextItem(event, start)) return false;
+        continue;
+      }
+    }
+    return emit(event);
+  }
 }
 
 template <EventHandler Handler>
@@ -574,15 +611,7 @@ bool Parser<Handler>::nextItemLine(const LineEntry& line) {
   Event end, start;
   parser_detail::simpleEvent(end, EventType::MappingEnd, line.mappingEnd, line.mappingEnd);
   parser_detail::simpleEvent(start, EventType::MappingStart, line.key, line.key);
-  if constexpr (requires { handler_.nextItem(end, start); }) {
-    if (!handler_.nextItem(end, start)) {
-      stopped_ = true;
-      return false;
-    }
-  } else if (!emit(end) || !emit(start)) {
-    return false;
-  }
-  return entryScalars(line.scalars());
+  return emitNextItem(end, start) && entryScalars(line.scalars());
 }
 
 template <EventHandler Handler>
@@ -698,7 +727,20 @@ bool Parser<Handler>::nextFlowSequenceEntry(bool first, const Token*& token) {
     skip();
     // Entries "{key: value, ...}" on their line are taken whole as long as they come.
     if (!scanner_.scanFlowEntry(flowItem_)) return (token = peek()) != nullptr;
-    if (!flowItem(flowItem_)) return false;
+    // The next entry's "," is passed where it comes; if no mapping follows
+    // it to read whole, this goes on as after the scan above.
+    bool passedComma = false;
+    const auto nextEntry = [this, &passedComma] {
+      const Token* next = peek();
+      if (!next || next->type != TokenType::FlowEntry) return false;
+      skip();
+      passedComma = true;
+      if (!scanner_.scanFlowEntry(flowItem_)) return false;
+      passedComma = false;
+      return true;
+    };
+    if (!flowItems(nextEntry)) return false;
+    if (passedComma) return (token = peek()) != nullptr;
     first = false;
   }
 }

@@ -343,7 +343,8 @@ void Scanner::unrollIndent(std::int64_t column) {
   }
 }
 
-bool Scanner::saveSimpleKey() {
+// In line in both callers: a nest's brackets each save one.
+[[gnu::always_inline]] inline bool Scanner::saveSimpleKey() {
   const bool required = flowLevel_ == 0 && indent_ == static_cast<std::int64_t>(mark_.column);
   if (simpleKeyAllowed_) {
     const SimpleKey key{true, required, true, false, nextTokenNumber(), mark_};
@@ -388,7 +389,11 @@ bool Scanner::scanInPlace(Scan scan) {
 
 void Scanner::pushIndicator(TokenType type) {
   const Mark start = mark_;
-  mark_ = pastAscii(start);
+  // Past one ASCII character, as pastAscii() moves a mark: field by field,
+  // which the compiler keeps in place.
+  ++mark_.offset;
+  ++mark_.index;
+  ++mark_.column;
   push(type, start, mark_);
 }
 

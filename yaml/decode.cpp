@@ -77,7 +77,8 @@ void DocumentReader::add(NodeView& node, std::string_view anchor) {
   node.index = tree_.add(kept, anchor, node.tagged ? &node.tag : nullptr);
 }
 
-void DocumentReader::closeCollection() {
+// In line where ends are handed over: a nest's each come here.
+[[gnu::always_inline]] inline void DocumentReader::closeCollection() {
   // Whole in the tree before the decoder hears of its end.
   if (!kept_.empty() && kept_.back().depth == depth_) {
     tree_.close(kept_.back().index);

@@ -51,9 +51,19 @@ struct Gap {
 
   // The mark at `end`, for a gap from `mark`: each byte of it is a character.
   Mark from(const Mark& mark) const {
-    const auto passed = static_cast<std::uint32_t>(end - mark.offset);
-    return {static_cast<std::uint32_t>(end), mark.index + passed, mark.line + breaks,
-            breaks ? static_cast<std::uint32_t>(end - lineStart) : mark.column + passed};
+    Mark at;
+    place(at, mark, 0);
+    return at;
+  }
+  // The same into `at`, for a gap after the text from `mark` on its line, of
+  // which `wide` bytes are inside characters. Field by field into a mark of
+  // the caller's, which the compiler then keeps out of vector registers.
+  void place(Mark& at, const Mark& mark, std::uint32_t wide) const {
+    const auto passed = static_cast<std::uint32_t>(end - mark.offset) - wide;
+    at.offset = static_cast<std::uint32_t>(end);
+    at.index = mark.index + passed;
+    at.line = mark.line + breaks;
+    at.column = breaks ? static_cast<std::uint32_t>(end - lineStart) : mark.column + passed;
   }
 };
 

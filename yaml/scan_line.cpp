@@ -126,8 +126,8 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   // content is indented no deeper than the key; comments on the way are
   // passed, or where they cannot be, end the line.
   const Gap gap = pastGap(text, valueEnd, size, false);
-  const Mark end = onLine(key, valueEnd, wide);
-  const Mark next = gap.from(end);
+  Mark next;
+  gap.place(next, key, wide);
   if (gap.end < size && text[gap.end] != '#' &&
       (!gap.breaks || (chars::classOf(text[gap.end]) & (chars::blank | chars::lineEnd)) ||
        static_cast<std::int64_t>(next.column) > indent))

@@ -57,7 +57,9 @@ inline std::uint64_t Scanner::flowScalarEnd(std::uint64_t i, std::uint32_t& wide
 
 bool Scanner::readFlowEntries(FlowItem& item) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
-  item.entries.clear();
+  // The entries of the mapping before are written over, not made anew: each
+  // field is set below.
+  std::size_t count = 0;
   // The marks of a line are taken from `base` on it, where `wide` counts
   // the bytes after it that are no characters of their own.
   Mark base = pastAscii(item.open);
@@ -73,7 +75,8 @@ bool Scanner::readFlowEntries(FlowItem& item) const {
     if (!passGap(false)) return false;
     const std::uint64_t key = i;
     const std::uint32_t keyWide = wide;
-    EntryScalars& entry = item.entries.emplace_back();
+    if (count == item.entries.size()) item.entries.emplace_back();
+    EntryScalars& entry = item.entries[count++];
     const std::uint64_t keyEnd = flowScalarEnd(key, wide, entry.keyStyle);
     if (keyEnd == failed) return false;
     // The key's ':' is on its line, within a simple key's reach.
@@ -94,6 +97,7 @@ bool Scanner::readFlowEntries(FlowItem& item) const {
     if (!passGap(entry.valueStyle == ScalarStyle::Plain)) return false;
     if (text[i] == '}') {
       item.close = onLine(base, i, wide);
+      item.entries.resize(count);
       return true;
     }
     if (text[i] != ',') return false;

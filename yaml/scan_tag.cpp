@@ -1,4 +1,6 @@
 // Scanning of directives, anchors, aliases and tags.
+#include <array>
+
 #include "yaml/chars.h"
 #include "yaml/scanner.h"
 
@@ -10,11 +12,7 @@ bool Scanner::scanDirective(Token& token) {
   std::string_view name;
   if (!scanDirectiveName(start, name)) return false;
   if (name == "YAML") {
-    if (!need(1)) return false;
-    while (isBlank()) {
-      advance();
-      if (!need(1)) return false;
-    }
+    if (!need(1) || !skipBlanks(true)) return false;
     if (!scanVersionNumber(start, token.major)) return false;
     if (!check('.')) return fail("did not find expected digit or '.' character", start);
     advance();
@@ -60,18 +58,11 @@ bool Scanner::scanVersionNumber(const Mark& start, int& number) {
 }
 
 bool Scanner::scanTagDirective(const Mark& start, Token& token) {
-  if (!need(1)) return false;
-  while (isBlank()) {
-    advance();
-    if (!need(1)) return false;
-  }
+  if (!need(1) || !skipBlanks(true)) return false;
   if (!scanTagHandle(true, start, token.value)) return false;
   if (!need(1)) return false;
   if (!isBlank()) return fail("did not find expected whitespace", start);
-  while (isBlank()) {
-    advance();
-    if (!need(1)) return false;
-  }
+  if (!skipBlanks(true)) return false;
   if (!scanTagUri({}, start, token.suffix)) return false;
   if (!need(1)) return false;
   if (!isBlankZ()) return fail("did not find expected whitespace or line break", start);
@@ -154,17 +145,15 @@ bool Scanner::scanTagHandle(bool directive, const Mark& start, std::string_view&
 }
 
 namespace {
-bool uriCharacter(unsigned char c) {
-  if (chars::isAlpha(c)) return true;
-  switch (c) {
-    case ';': case '/': case '?': case ':': case '@': case '&': case '=': case '+': case '$':
-    case ',': case '.': case '!': case '~': case '*': case '\'': case '(': case ')': case '[':
-    case ']': case '%':
-      return true;
-    default:
-      return false;
-  }
-}
+// What a tag's URI may hold besides letters, digits, "_" and "-", as a table:
+// a search of the list for each character would cost a tag of many characters.
+constexpr auto uriMarks = [] {
+  std::array<bool, 256> marks{};
+  for (const char c : std::string_view(";/?:@&=+$,.!~*'()[]%")) marks[static_cast<unsigned char>(c)] = true;
+  return marks;
+}();
+
+bool uriCharacter(unsigned char c) { return chars::isAlpha(c) || uriMarks[c]; }
 }  // namespace
 
 // `head` is what scanTagHandle read of a tag that had no handle after all;
@@ -203,9 +192,9 @@ bool Scanner::scanUriEscapes(const Mark& start, std::string& out) {
       return fail("did not find URI escaped octet", start);
     const auto octet = static_cast<unsigned char>((chars::hexValue(at(1)) << 4) + chars::hexValue(at(2)));
     if (width == 0) {
-      width = (octet & 0x80) == 0x00 ? 1 : (octet & 0xE0) == 0xC0 ? 2 : (octet & 0xF0) == 0xE0 ? 3
-            : (octet & 0xF8) == 0xF0 ? 4 : 0;
-      if (width == 0) return fail("found an incorrect leading UTF-8 octet", start);
+      width = chars::width(octet);
+      // width() takes a byte that starts no character for one of its own.
+      if (width == 1 && octet >= 0x80) return fail("found an incorrect leading UTF-8 octet", start);
     } else if ((octet & 0xC0) != 0x80) {
       return fail("found an incorrect trailing UTF-8 octet", start);
     }

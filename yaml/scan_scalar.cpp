@@ -8,17 +8,14 @@ namespace yaml {
 namespace {
 
 // Line folding: a lone line break becomes a space, more of them stay as the
-// breaks after the first.
-void fold(std::string& value, std::string& leadingBreak, std::string& trailingBreaks) {
-  if (!leadingBreak.empty() && leadingBreak[0] == '\n') {
-    if (trailingBreaks.empty())
-      value += ' ';
-    else
-      value += trailingBreaks;
-  } else {
+// breaks after the first. Where the lines do not `join` (a literal block
+// scalar, a line that starts with blanks), every break stays.
+void fold(std::string& value, std::string& leadingBreak, std::string& trailingBreaks, bool join = true) {
+  if (!join || !leadingBreak.starts_with('\n'))
     value += leadingBreak;
-    value += trailingBreaks;
-  }
+  else if (trailingBreaks.empty())
+    value += ' ';
+  value += trailingBreaks;
   leadingBreak.clear();
   trailingBreaks.clear();
 }
@@ -58,68 +55,53 @@ void Scanner::takeBreak(bool& leadingBlanks) {
 bool Scanner::scanBlockScalar(bool literal, Token& token) {
   const Mark start = mark_;
   advance();  // '|' or '>'
+  // The chomping and indentation indicators, in either order.
   int chomping = 0;  // -1 strip, +1 keep
   std::int64_t increment = 0;
-  if (!need(1)) return false;
-  if (check('+') || check('-')) {
+  auto takeChomping = [&] {
+    if (!check('+') && !check('-')) return;
     chomping = check('+') ? 1 : -1;
     advance();
-    if (!need(1)) return false;
-    if (chars::isDigit(at())) {
-      if (check('0')) return fail("found an indentation indicator equal to 0", start);
-      increment = at() - '0';
-      advance();
-    }
-  } else if (chars::isDigit(at())) {
+  };
+  if (!need(1)) return false;
+  takeChomping();
+  if (!need(1)) return false;
+  if (chars::isDigit(at())) {
     if (check('0')) return fail("found an indentation indicator equal to 0", start);
     increment = at() - '0';
     advance();
     if (!need(1)) return false;
-    if (check('+') || check('-')) {
-      chomping = check('+') ? 1 : -1;
-      advance();
-    }
+    if (chomping == 0) takeChomping();
   }
   if (!skipLineEnd(start)) return false;
   Mark end = mark_;
   std::int64_t indent = 0;
   if (increment) indent = indent_ >= 0 ? indent_ + increment : increment;
 
-  std::string& value = value_;
-  std::string& leadingBreak = leadingBreak_;
-  std::string& trailingBreaks = trailingBreaks_;
   clearScratch();
-  if (!scanBlockScalarBreaks(indent, trailingBreaks, start, end)) return false;
+  if (!scanBlockScalarBreaks(indent, trailingBreaks_, start, end)) return false;
   if (!need(1)) return false;
   bool leadingBlank = false;
   while (static_cast<std::int64_t>(mark_.column) == indent && !isZ()) {
     const bool trailingBlank = isBlank();
-    if (!literal && !leadingBreak.empty() && leadingBreak[0] == '\n' && !leadingBlank && !trailingBlank) {
-      if (trailingBreaks.empty()) value += ' ';
-      leadingBreak.clear();
-    } else {
-      value += leadingBreak;
-      leadingBreak.clear();
-    }
-    value += trailingBreaks;
-    trailingBreaks.clear();
-    leadingBlank = isBlank();
+    fold(value_, leadingBreak_, trailingBreaks_, !literal && !leadingBlank && !trailingBlank);
+    leadingBlank = trailingBlank;
     while (!isBreakZ()) {
-      copy(value);
+      copy(value_);
       if (!need(1)) return false;
     }
     if (!need(2)) return false;
-    copyLine(leadingBreak);
-    if (!scanBlockScalarBreaks(indent, trailingBreaks, start, end)) return false;
+    copyLine(leadingBreak_);
+    if (!scanBlockScalarBreaks(indent, trailingBreaks_, start, end)) return false;
   }
-  if (chomping != -1) value += leadingBreak;
-  if (chomping == 1) value += trailingBreaks;
+  if (chomping != -1) value_ += leadingBreak_;
+  if (chomping == 1) value_ += trailingBreaks_;
 
   token.type = TokenType::Scalar;
   token.style = literal ? ScalarStyle::Literal : ScalarStyle::Folded;
   token.start = start;
   token.end = end;
-  token.value = keep(value);
+  token.value = keep(value_);
   return true;
 }
 
@@ -156,14 +138,10 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
   // The value is the text itself until an escape or a line break makes it a copy.
   const std::uint64_t from = mark_.offset;
   bool copied = false;
-  std::string& value = value_;
-  std::string& whitespace = whitespace_;
-  std::string& leadingBreak = leadingBreak_;
-  std::string& trailingBreaks = trailingBreaks_;
   clearScratch();
   auto startCopy = [&] {
     if (!copied) {
-      value.assign(text_ + from, mark_.offset - from);
+      value_.assign(text_ + from, mark_.offset - from);
       copied = true;
     }
   };
@@ -179,13 +157,13 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
       if (quiet()) {
         const std::uint64_t run = mark_.offset;
         if (takeRun(single ? chars::singleQuotedStops : chars::doubleQuotedStops) != 0) {
-          if (copied) value.append(text_ + run, mark_.offset - run);
+          if (copied) value_.append(text_ + run, mark_.offset - run);
           continue;
         }
       }
       if (single && check('\'') && check('\'', 1)) {
         startCopy();
-        value += '\'';
+        value_ += '\'';
         advance();
         advance();
       } else if (check(quote)) {
@@ -199,9 +177,9 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
         break;
       } else if (!single && check('\\')) {
         startCopy();
-        if (!scanEscape(start, value)) return false;
+        if (!scanEscape(start, value_)) return false;
       } else if (copied) {
-        copy(value);
+        copy(value_);
       } else {
         advance();
       }
@@ -209,35 +187,28 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
     }
     if (!need(1)) return false;
     if (check(quote)) break;
-    if (!need(1)) return false;
     while (isBlank() || isBreak()) {
       if (isBlank()) {
-        if (leadingBlanks) {
+        if (!leadingBlanks && copied)
+          copy(whitespace_);
+        else
           advance();
-        } else if (copied) {
-          copy(whitespace);
-        } else {
-          advance();
-        }
       } else {
         if (!need(2)) return false;
         // The blanks before a line break are not part of the value.
         if (!leadingBlanks && !copied) {
-          value.assign(text_ + from, mark_.offset - from);
-          std::size_t length = value.size();
-          while (length > 0 && (value[length - 1] == ' ' || value[length - 1] == '\t')) --length;
-          value.resize(length);
-          copied = true;
+          startCopy();
+          value_.erase(value_.find_last_not_of(" \t") + 1);
         }
         takeBreak(leadingBlanks);
       }
       if (!need(1)) return false;
     }
     if (leadingBlanks) {
-      fold(value, leadingBreak, trailingBreaks);
+      fold(value_, leadingBreak_, trailingBreaks_);
     } else if (copied) {
-      value += whitespace;
-      whitespace.clear();
+      value_ += whitespace_;
+      whitespace_.clear();
     }
   }
   const std::uint64_t to = mark_.offset;
@@ -246,7 +217,7 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
   token.style = single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
   token.start = start;
   token.end = mark_;
-  token.value = copied ? keep(value) : std::string_view(text_ + from, to - from);
+  token.value = copied ? keep(value_) : std::string_view(text_ + from, to - from);
   return true;
 }
 
@@ -299,10 +270,6 @@ bool Scanner::scanPlainScalar(Token& token) {
   const std::int64_t indent = indent_ + 1;
   // The value is the text itself until a line break folds it into a copy.
   bool copied = false;
-  std::string& value = value_;
-  std::string& whitespace = whitespace_;
-  std::string& leadingBreak = leadingBreak_;
-  std::string& trailingBreaks = trailingBreaks_;
   clearScratch();
   bool leadingBlanks = false;
   for (;;) {
@@ -312,10 +279,10 @@ bool Scanner::scanPlainScalar(Token& token) {
     if (check('#')) break;
     while (!isBlankZ()) {
       // Most characters need no look: a run of them is taken at once.
-      if (!leadingBlanks && whitespace.empty() && quiet()) {
+      if (!leadingBlanks && whitespace_.empty() && quiet()) {
         const std::uint64_t run = mark_.offset;
         if (takeRun(flowLevel_ > 0 ? chars::plainFlowStops : chars::plainBlockStops) != 0) {
-          if (copied) value.append(text_ + run, mark_.offset - run);
+          if (copied) value_.append(text_ + run, mark_.offset - run);
           end = mark_;
           continue;
         }
@@ -326,17 +293,17 @@ bool Scanner::scanPlainScalar(Token& token) {
         break;
       if (leadingBlanks) {
         if (!copied) {
-          value.assign(text_ + start.offset, end.offset - start.offset);
+          value_.assign(text_ + start.offset, end.offset - start.offset);
           copied = true;
         }
-        fold(value, leadingBreak, trailingBreaks);
+        fold(value_, leadingBreak_, trailingBreaks_);
         leadingBlanks = false;
-      } else if (!whitespace.empty()) {
-        value += whitespace;
-        whitespace.clear();
+      } else if (!whitespace_.empty()) {
+        value_ += whitespace_;
+        whitespace_.clear();
       }
       if (copied)
-        copy(value);
+        copy(value_);
       else
         advance();
       end = mark_;
@@ -349,7 +316,7 @@ bool Scanner::scanPlainScalar(Token& token) {
         if (leadingBlanks && static_cast<std::int64_t>(mark_.column) < indent && check('\t'))
           return fail("found a tab character that violates indentation", start);
         if (!leadingBlanks && copied)
-          copy(whitespace);
+          copy(whitespace_);
         else if (quiet() && check(' '))
           skipBlanks(false);  // the spaces at once
         else
@@ -366,7 +333,7 @@ bool Scanner::scanPlainScalar(Token& token) {
   token.style = ScalarStyle::Plain;
   token.start = start;
   token.end = end;
-  token.value = copied ? keep(value) : std::string_view(text_ + start.offset, end.offset - start.offset);
+  token.value = copied ? keep(value_) : std::string_view(text_ + start.offset, end.offset - start.offset);
   if (leadingBlanks) simpleKeyAllowed_ = true;
   return true;
 }

@@ -34,6 +34,14 @@ std::from_chars_result readDouble(const char* first, const char* last, double& v
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Takes an optional sign off `text`; whether it was "-".
+bool takeSign(std::string_view& text) {
+  if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
+  const bool negative = text[0] == '-';
+  text.remove_prefix(1);
+  return negative;
+}
+
 // Value of a digit in bases up to 16; 16 for anything that is not one.
 unsigned digitValue(char c) {
   if (isDigit(c)) return static_cast<unsigned>(c - '0');
@@ -69,11 +77,7 @@ std::size_t countDigits(std::string_view text, std::size_t from) {
 // nothing overflows.
 bool isTiny(std::string_view integerPart, std::string_view fractionPart, std::string_view exponent) {
   std::int64_t power = 0;
-  bool negativePower = false;
-  if (!exponent.empty() && (exponent[0] == '+' || exponent[0] == '-')) {
-    negativePower = exponent[0] == '-';
-    exponent.remove_prefix(1);
-  }
+  const bool negativePower = takeSign(exponent);
   for (const char c : exponent) {
     if (power < 100'000'000'000'000'000) power = power * 10 + (c - '0');
   }
@@ -91,11 +95,7 @@ bool isTiny(std::string_view integerPart, std::string_view fractionPart, std::st
 }  // namespace
 
 std::optional<Resolved> readInteger(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
+  const bool negative = takeSign(text);
   unsigned base = 10;
   if (text.size() >= 2 && text[0] == '0') {
     switch (text[1]) {
@@ -126,13 +126,10 @@ std::optional<Resolved> readInteger(std::string_view text) {
 }
 
 std::optional<double> readFloat(std::string_view text) {
-  std::size_t pos = 0;
-  const bool signedText = !text.empty() && (text[0] == '+' || text[0] == '-');
-  const bool negative = signedText && text[0] == '-';
-  if (signedText) ++pos;
-
-  const std::string_view integerPart = text.substr(pos, countDigits(text, pos));
-  pos += integerPart.size();
+  // The magnitude is read, then negated: the nearest double to -x is -(the nearest to x).
+  const bool negative = takeSign(text);
+  const std::string_view integerPart = text.substr(0, countDigits(text, 0));
+  std::size_t pos = integerPart.size();
   std::string_view fractionPart;
   if (pos < text.size() && text[pos] == '.') {
     ++pos;
@@ -151,19 +148,17 @@ std::optional<double> readFloat(std::string_view text) {
   }
   if (pos != text.size()) return std::nullopt;
 
-  // from_chars takes a leading "-" but no "+".
-  const char* const first = text.data() + (signedText && !negative ? 1 : 0);
   const char* const last = text.data() + text.size();
   double value = 0;
-  const std::from_chars_result result = readDouble(first, last, value);
+  const std::from_chars_result result = readDouble(text.data(), last, value);
   if (result.ec == std::errc::result_out_of_range) {
     if (!isTiny(integerPart, fractionPart, exponent)) return std::nullopt;
-    value = negative ? -0.0 : 0.0;
+    value = 0;
   } else if (result.ec != std::errc{} || result.ptr != last) {
     return std::nullopt;
   }
   if (!std::isfinite(value)) return std::nullopt;
-  return value;
+  return negative ? -value : value;
 }
 
 }  // namespace yaml

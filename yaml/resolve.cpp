@@ -104,7 +104,11 @@ std::string_view withoutUnderscores(std::string_view text, std::string& storage)
   return storage;
 }
 
-Resolved resolveFloatOrText(std::string_view plain) {
+// An integer, else a float, with every "_" ignored; text when it is neither.
+Resolved resolveNumber(std::string_view text) {
+  std::string storage;
+  const std::string_view plain = withoutUnderscores(text, storage);
+  if (const std::optional<Resolved> integer = readInteger(plain)) return *integer;
   if (const std::optional<double> value = readFloat(plain)) return real(*value);
   return {};
 }
@@ -113,15 +117,11 @@ Resolved resolveNumeric(std::string_view text, bool allowDate) {
   if (std::int64_t decimal; readPlainDecimal(text, decimal))
     return {.reading = Reading::Int, .integer = decimal};
   // No fixed word begins with a digit; skipping the lookup speeds up plain numbers.
-  const bool signedText = text.front() == '+' || text.front() == '-';
-  if (signedText) {
+  if (text.front() == '+' || text.front() == '-') {
     if (const Resolved* word = findFixedWord(text)) return *word;
   }
   if (allowDate && isTimestamp(text)) return {.reading = Reading::Timestamp, .integer = 0};
-  std::string storage;
-  const std::string_view plain = withoutUnderscores(text, storage);
-  if (const std::optional<Resolved> integer = readInteger(plain)) return *integer;
-  return resolveFloatOrText(plain);
+  return resolveNumber(text);
 }
 
 }  // namespace
@@ -143,11 +143,10 @@ Resolved resolveScalar(std::string_view text, bool allowDate) {
     case '5': case '6': case '7': case '8': case '9':
     case '+': case '-':
       return resolveNumeric(text, allowDate);
-    case '.': {
+    case '.':
+      // A "." starts no integer: readInteger refuses it at once.
       if (const Resolved* word = findFixedWord(text)) return *word;
-      std::string storage;
-      return resolveFloatOrText(withoutUnderscores(text, storage));
-    }
+      return resolveNumber(text);
     case 'y': case 'Y': case 'n': case 'N': case 't': case 'T':
     case 'f': case 'F': case 'o': case 'O': case '~':
       if (const Resolved* word = findFixedWord(text)) return *word;

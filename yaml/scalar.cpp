@@ -20,55 +20,51 @@ std::string_view readingTag(Reading reading) {
 
 namespace {
 
-// Whether a reading satisfies a standard tag; an integer tagged float becomes a float.
-bool agrees(std::string_view tagName, Resolved& resolved) {
-  Reading reading = resolved.reading;
-  if (tagName == "int") return reading == Reading::Int || reading == Reading::Uint;
-  if (tagName == "float") {
-    if (reading == Reading::Int) resolved.real = static_cast<double>(resolved.integer);
-    if (reading == Reading::Uint) resolved.real = static_cast<double>(resolved.unsignedInteger);
-    if (reading == Reading::Int || reading == Reading::Uint) resolved.reading = Reading::Float;
-    return resolved.reading == Reading::Float;
-  }
-  if (tagName == "bool") return reading == Reading::Bool;
-  if (tagName == "null") return reading == Reading::Null;
-  return reading == Reading::Timestamp;
-}
+// The standard tags that resolve their text, and the reading each asks for.
+struct ResolvingTag {
+  std::string_view name;
+  Reading reading;
+};
+constexpr ResolvingTag resolvingTags[] = {
+    {"int", Reading::Int},   {"float", Reading::Float},         {"bool", Reading::Bool},
+    {"null", Reading::Null}, {"timestamp", Reading::Timestamp},
+};
 
-bool isResolvingTag(std::string_view name) {
-  return name == "int" || name == "float" || name == "bool" || name == "null" ||
-         name == "timestamp";
+// Whether a reading satisfies a tag that asks for `wanted`: a Uint is an int
+// too, and an integer tagged float becomes a float.
+bool agrees(Reading wanted, Resolved& resolved) {
+  const bool integer = resolved.reading == Reading::Int || resolved.reading == Reading::Uint;
+  if (wanted == Reading::Int) return integer;
+  if (wanted == Reading::Float && integer) {
+    resolved.real = resolved.reading == Reading::Int ? static_cast<double>(resolved.integer)
+                                                     : static_cast<double>(resolved.unsignedInteger);
+    resolved.reading = Reading::Float;
+  }
+  return resolved.reading == wanted;
 }
 
 }  // namespace
-
-std::string shortTag(std::string_view tag) {
-  if (tag.starts_with(standardTagPrefix))
-    return "!!" + std::string(tag.substr(standardTagPrefix.size()));
-  return std::string(tag);
-}
 
 std::optional<std::string> interpretTaggedScalar(std::string_view text, const Tag& tag,
                                                  ScalarValue& out, TagStorage& storage) {
   out = {};
   out.text = text;
   storage.tag = tag.text();
-  const std::string_view full = storage.tag;
-  if (!full.starts_with(standardTagPrefix)) {
-    out.tag = full;
-    return std::nullopt;
-  }
-  const std::string name(full.substr(standardTagPrefix.size()));
-  storage.tag = shortTag(full);
+  const bool standard = storage.tag.starts_with(standardTagPrefix);
+  if (standard) storage.tag.replace(0, standardTagPrefix.size(), "!!");
   out.tag = storage.tag;
-  if (isResolvingTag(name)) {
-    out.resolved = resolveScalar(out.text, name == "timestamp");
-    Resolved given = out.resolved;
-    if (!agrees(name, out.resolved))
-      return "cannot decode " + std::string(readingTag(given.reading)) + " `" +
-             std::string(out.text) + "` as a " + storage.tag;
-  } else if (name == "binary") {
-    auto decoded = decodeBase64(out.text);
+  if (!standard) return std::nullopt;
+  const std::string_view name = out.tag.substr(2);
+  for (const ResolvingTag& resolving : resolvingTags) {
+    if (name != resolving.name) continue;
+    out.resolved = resolveScalar(text, resolving.reading == Reading::Timestamp);
+    const Reading given = out.resolved.reading;
+    if (agrees(resolving.reading, out.resolved)) return std::nullopt;
+    return "cannot decode " + std::string(readingTag(given)) + " `" + std::string(text) + "` as a " +
+           storage.tag;
+  }
+  if (name == "binary") {
+    auto decoded = decodeBase64(text);
     if (!decoded) return "!!binary value contains invalid base64 data";
     storage.binary = std::move(*decoded);
     out.text = storage.binary;

@@ -14,9 +14,6 @@ namespace yaml {
 inline constexpr std::string_view standardTagPrefix = "tag:yaml.org,2002:";
 inline constexpr std::string_view mergeTag = "tag:yaml.org,2002:merge";
 
-// "!!int" for the standard tags, the tag unchanged otherwise.
-std::string shortTag(std::string_view tag);
-
 // "!!int" and so on: the tag that names a reading in messages.
 std::string_view readingTag(Reading reading);
 
@@ -34,7 +31,7 @@ struct ScalarValue {
 // reused, so that untagged scalars, nearly all, never make one.
 struct TagStorage {
   std::string binary;  // decoded !!binary data
-  std::string tag;     // the short form of a standard tag
+  std::string tag;     // the explicit tag, a standard one in its short form ("!!int")
 };
 
 // Reads a scalar of `text` with the explicit tag `tag` into `out`, whose

@@ -23,6 +23,11 @@ constexpr std::array<std::int8_t, 256> makeSextets() {
 
 constexpr std::array<std::int8_t, 256> sextets = makeSextets();
 
+// The first `count` bytes of a 24-bit group.
+void appendGroup(std::string& bytes, std::uint32_t group, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) bytes.push_back(static_cast<char>(group >> (16 - 8 * i) & 0xff));
+}
+
 }  // namespace
 
 std::optional<std::string> decodeBase64(std::string_view text) {
@@ -42,20 +47,14 @@ std::optional<std::string> decodeBase64(std::string_view text) {
     if (value < 0 || padding > 0) return std::nullopt;
     group = group << 6 | static_cast<std::uint32_t>(value);
     if (symbols % 4 == 0) {
-      bytes.push_back(static_cast<char>(group >> 16 & 0xff));
-      bytes.push_back(static_cast<char>(group >> 8 & 0xff));
-      bytes.push_back(static_cast<char>(group & 0xff));
+      appendGroup(bytes, group, 3);
       group = 0;
     }
   }
   if (symbols % 4 != 0 || padding > 2) return std::nullopt;
-  // A padded last group holds 18 or 12 bits; its leftover low bits are dropped.
-  if (padding == 1) {
-    bytes.push_back(static_cast<char>(group >> 10 & 0xff));
-    bytes.push_back(static_cast<char>(group >> 2 & 0xff));
-  } else if (padding == 2) {
-    bytes.push_back(static_cast<char>(group >> 4 & 0xff));
-  }
+  // A padded last group holds 18 or 12 bits: the top of 24, it gives two bytes
+  // or one, and its leftover low bits are dropped.
+  if (padding > 0) appendGroup(bytes, group << 6 * padding, 3 - padding);
   return bytes;
 }
 

@@ -17,10 +17,10 @@ class TreeBuilder {
   bool event(const Event& event);
 
  private:
-  // Adds `node` as the node of `event`, of `kind`: with its line and tag,
-  // and as the node `anchor` names.
-  std::uint32_t add(NodeKind kind, const Event& event, std::string_view anchor, Node node = {});
-  void open(NodeKind kind, const Event& event);
+  // Adds `node` as the node of `event`, of `kind`: with its line, tag and
+  // `text`, and as the node `anchor` names.
+  std::uint32_t add(NodeKind kind, const Event& event, std::string_view anchor, std::string_view text = {},
+                    Node node = {});
   void close();
 
   Tree& tree_;
@@ -48,11 +48,11 @@ bool TreeBuilder::event(const Event& event) {
       // Only the first document counts; what follows is not even scanned.
       return false;
     case EventType::MappingStart:
-      open(NodeKind::Mapping, event);
+    case EventType::SequenceStart: {
+      const NodeKind kind = event.type == EventType::MappingStart ? NodeKind::Mapping : NodeKind::Sequence;
+      open_.push_back(add(kind, event, event.anchor));
       break;
-    case EventType::SequenceStart:
-      open(NodeKind::Sequence, event);
-      break;
+    }
     case EventType::MappingEnd:
     case EventType::SequenceEnd:
       close();
@@ -63,18 +63,14 @@ bool TreeBuilder::event(const Event& event) {
         unknownAnchor_ = Tree::unknownAnchor(event.anchor);
         return false;
       }
-      node.data = event.anchor.data();
-      node.size = static_cast<std::uint32_t>(event.anchor.size());
       // An alias's name is the anchor it refers to, not one it puts on itself.
-      add(NodeKind::Alias, event, {}, node);
+      add(NodeKind::Alias, event, {}, event.anchor, node);
       break;
     }
     case EventType::Scalar: {
       Node node;
-      node.data = event.value.data();
-      node.size = static_cast<std::uint32_t>(event.value.size());
       node.plain = event.style == ScalarStyle::Plain;
-      add(NodeKind::Scalar, event, event.anchor, node);
+      add(NodeKind::Scalar, event, event.anchor, event.value, node);
       break;
     }
     case EventType::StreamStart:
@@ -83,14 +79,15 @@ bool TreeBuilder::event(const Event& event) {
   return true;
 }
 
-std::uint32_t TreeBuilder::add(NodeKind kind, const Event& event, std::string_view anchor, Node node) {
+std::uint32_t TreeBuilder::add(NodeKind kind, const Event& event, std::string_view anchor,
+                               std::string_view text, Node node) {
   node.kind = kind;
   node.line = lineOf(event.start);
+  node.data = text.data();
+  node.size = static_cast<std::uint32_t>(text.size());
   const Tag tag{event.tagPrefix, event.tagSuffix};
   return tree_.add(node, anchor, event.tagged ? &tag : nullptr);
 }
-
-void TreeBuilder::open(NodeKind kind, const Event& event) { open_.push_back(add(kind, event, event.anchor)); }
 
 void TreeBuilder::close() {
   tree_.close(open_.back());

@@ -38,7 +38,6 @@ namespace detail {
 template <class M> struct MemberOf;
 template <class C, class T> struct MemberOf<T C::*> {
   using Class = C;
-  using Value = T;
 };
 
 template <class T> void resetValue(void* value) { *static_cast<T*>(value) = T{}; }

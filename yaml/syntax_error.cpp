@@ -5,15 +5,11 @@ namespace yaml {
 
 std::string syntaxErrorMessage(ProblemClass problemClass, std::size_t problemLine,
                                std::size_t contextLine, std::string_view problem) {
-  std::size_t line = 0;
-  if (problemClass != ProblemClass::Encoding) {
-    if (problemLine == 0)
-      line = contextLine;
-    else
-      line = problemLine + (problemClass == ProblemClass::Token ? 1 : 0);
-  }
+  // A problem on the first line takes its context's; an encoding problem names no line.
+  const std::size_t line =
+      problemLine == 0 ? contextLine : problemLine + (problemClass == ProblemClass::Token ? 1 : 0);
   std::string message = "yaml: ";
-  if (line != 0) message += "line " + std::to_string(line) + ": ";
+  if (line != 0 && problemClass != ProblemClass::Encoding) message += "line " + std::to_string(line) + ": ";
   message += problem;
   return message;
 }

@@ -125,9 +125,7 @@ bool Scanner::scanBlockScalarBreaks(std::int64_t& indent, std::string& breaks, c
     copyLine(breaks);
     end = mark_;
   }
-  if (indent == 0) {
-    indent = std::max<std::int64_t>(std::max<std::int64_t>(maxIndent, indent_ + 1), 1);
-  }
+  if (indent == 0) indent = std::max({maxIndent, indent_ + 1, std::int64_t{1}});
   return true;
 }
 
@@ -147,8 +145,7 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
   };
   for (;;) {
     if (!need(4)) return false;
-    if (atDocumentIndicator())
-      return fail("found unexpected document indicator", start);
+    if (atDocumentIndicator()) return fail("found unexpected document indicator", start);
     if (isZ()) return fail("found unexpected end of stream", start);
     if (!need(2)) return false;
     bool leadingBlanks = false;
@@ -274,9 +271,7 @@ bool Scanner::scanPlainScalar(Token& token) {
   bool leadingBlanks = false;
   for (;;) {
     if (!need(4)) return false;
-    if (atDocumentIndicator())
-      break;
-    if (check('#')) break;
+    if (atDocumentIndicator() || check('#')) break;
     while (!isBlankZ()) {
       // Most characters need no look: a run of them is taken at once.
       if (!leadingBlanks && whitespace_.empty() && quiet()) {

@@ -97,10 +97,8 @@ bool Scanner::scanBlockScalar(bool literal, Token& token) {
   if (chomping != -1) value_ += leadingBreak_;
   if (chomping == 1) value_ += trailingBreaks_;
 
-  token.type = TokenType::Scalar;
+  make(token, TokenType::Scalar, start, end);
   token.style = literal ? ScalarStyle::Literal : ScalarStyle::Folded;
-  token.start = start;
-  token.end = end;
   token.value = keep(value_);
   return true;
 }
@@ -210,10 +208,8 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
   }
   const std::uint64_t to = mark_.offset;
   advance();  // the closing quote
-  token.type = TokenType::Scalar;
+  make(token, TokenType::Scalar, start, mark_);
   token.style = single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
-  token.start = start;
-  token.end = mark_;
   token.value = copied ? keep(value_) : std::string_view(text_ + from, to - from);
   return true;
 }
@@ -324,10 +320,8 @@ bool Scanner::scanPlainScalar(Token& token) {
     }
     if (flowLevel_ == 0 && static_cast<std::int64_t>(mark_.column) < indent) break;
   }
-  token.type = TokenType::Scalar;
+  make(token, TokenType::Scalar, start, end);
   token.style = ScalarStyle::Plain;
-  token.start = start;
-  token.end = end;
   token.value = copied ? keep(value_) : std::string_view(text_ + start.offset, end.offset - start.offset);
   if (leadingBlanks) simpleKeyAllowed_ = true;
   return true;

@@ -83,9 +83,7 @@ bool Scanner::scanAnchor(TokenType type, Token& token) {
                     c == '%' || c == '@' || c == '`';
   if (mark_.offset == from || !ends)
     return fail("did not find expected alphabetic or numeric character", start);
-  token.type = type;
-  token.start = start;
-  token.end = mark_;
+  make(token, type, start, mark_);
   token.value = std::string_view(text_ + from, static_cast<std::size_t>(mark_.offset - from));
   return true;
 }
@@ -119,9 +117,7 @@ bool Scanner::scanTag(Token& token) {
   }
   if (!need(1)) return false;
   if (!isBlankZ()) return fail("did not find expected whitespace or line break", start);
-  token.type = TokenType::Tag;
-  token.start = start;
-  token.end = mark_;
+  make(token, TokenType::Tag, start, mark_);
   return true;
 }
 

@@ -155,28 +155,25 @@ bool uriCharacter(unsigned char c) { return chars::isAlpha(c) || uriMarks[c]; }
 // `head` is what scanTagHandle read of a tag that had no handle after all;
 // its leading "!" is not part of the URI.
 bool Scanner::scanTagUri(std::string_view head, const Mark& start, std::string_view& uri) {
-  std::size_t length = head.size();
   // The URI is the text itself unless an escape makes it a copy.
   const std::uint64_t from = head.empty() ? mark_.offset : mark_.offset - head.size() + 1;
   bool copied = false;
-  std::string& out = value_;
   if (!need(1)) return false;
   while (uriCharacter(at())) {
     if (check('%')) {
       if (!copied) {
-        out.assign(text_ + from, mark_.offset - from);
+        value_.assign(text_ + from, mark_.offset - from);
         copied = true;
       }
-      if (!scanUriEscapes(start, out)) return false;
+      if (!scanUriEscapes(start, value_)) return false;
     } else {
-      if (copied) out += static_cast<char>(at());
+      if (copied) value_ += static_cast<char>(at());
       advance();
     }
-    ++length;
     if (!need(1)) return false;
   }
-  if (length == 0) return fail("did not find expected tag URI", start);
-  uri = copied ? keep(out) : std::string_view(text_ + from, mark_.offset - from);
+  if (head.empty() && mark_.offset == from) return fail("did not find expected tag URI", start);
+  uri = copied ? keep(value_) : std::string_view(text_ + from, mark_.offset - from);
   return true;
 }
 

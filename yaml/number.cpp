@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "yaml/chars.h"
+
 namespace yaml {
 namespace {
 
@@ -32,8 +34,6 @@ std::from_chars_result readDouble(const char* first, const char* last, double& v
 #endif
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // Takes an optional sign off `text`; whether it was "-".
 bool takeSign(std::string_view& text) {
   if (text.empty() || (text[0] != '+' && text[0] != '-')) return false;
@@ -43,11 +43,8 @@ bool takeSign(std::string_view& text) {
 }
 
 // Value of a digit in bases up to 16; 16 for anything that is not one.
-unsigned digitValue(char c) {
-  if (isDigit(c)) return static_cast<unsigned>(c - '0');
-  if (c >= 'a' && c <= 'f') return static_cast<unsigned>(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return static_cast<unsigned>(c - 'A' + 10);
-  return 16;
+unsigned digitValue(unsigned char c) {
+  return chars::isHex(c) ? static_cast<unsigned>(chars::hexValue(c)) : 16;
 }
 
 // The magnitude that `digits` spell in `base`, when there is at least one
@@ -66,7 +63,7 @@ std::optional<std::uint64_t> accumulate(std::string_view digits, unsigned base) 
 
 std::size_t countDigits(std::string_view text, std::size_t from) {
   std::size_t end = from;
-  while (end < text.size() && isDigit(text[end])) ++end;
+  while (end < text.size() && chars::isDigit(text[end])) ++end;
   return end - from;
 }
 

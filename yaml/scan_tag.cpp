@@ -11,21 +11,20 @@ bool Scanner::scanDirective(Token& token) {
   advance();  // '%'
   std::string_view name;
   if (!scanDirectiveName(start, name)) return false;
+  TokenType type = TokenType::VersionDirective;
   if (name == "YAML") {
     if (!need(1) || !skipBlanks(true)) return false;
     if (!scanVersionNumber(start, token.major)) return false;
     if (!check('.')) return fail("did not find expected digit or '.' character", start);
     advance();
     if (!scanVersionNumber(start, token.minor)) return false;
-    token.type = TokenType::VersionDirective;
   } else if (name == "TAG") {
     if (!scanTagDirective(start, token)) return false;
-    token.type = TokenType::TagDirective;
+    type = TokenType::TagDirective;
   } else {
     return fail("found unknown directive name", start);
   }
-  token.start = start;
-  token.end = mark_;
+  make(token, type, start, mark_);
   return skipLineEnd(start);
 }
 
@@ -102,7 +101,8 @@ bool Scanner::scanTag(Token& token) {
   } else {
     std::string_view handle;
     if (!scanTagHandle(false, start, handle)) return false;
-    if (handle.size() > 1 && handle.front() == '!' && handle.back() == '!') {
+    // A handle starts with "!"; a named or the secondary one ends with one too.
+    if (handle.size() > 1 && handle.back() == '!') {
       token.value = handle;
       if (!scanTagUri({}, start, token.suffix)) return false;
     } else {

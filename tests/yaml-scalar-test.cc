@@ -193,6 +193,9 @@ TEST(YamlScalarBlock, IndentationIndicatorsAndLeadingLines) {
       {"a: |2\n   b\n  c\n", " b\nc\n"},
       {"a: |1-\n  b\n", " b"},
       {"a: >-2\n   b\n", " b"},
+      // Chomping and indentation in either order.
+      {"a: |+1\n  b\n\n", " b\n\n"},
+      {"a: |1+\n  b\n\n", " b\n\n"},
       {"- |1\n  b\n", " b\n"},
       {"a: >2\n   b\n  c\n", " b\nc\n"},
       // Leading empty lines are kept as breaks.
@@ -225,6 +228,9 @@ TEST(YamlScalarBlock, IndicatorAndIndentationProblems) {
       {"a: |-0\n b\n", "yaml: found an indentation indicator equal to 0"},
       {"a: 1\nb: >0\n", "yaml: line 2: found an indentation indicator equal to 0"},
       {"a: |10\n b\n", "yaml: did not find expected comment or line break"},
+      // At most one of each indicator.
+      {"a: |+-\n b\n", "yaml: did not find expected comment or line break"},
+      {"a: |1-2\n b\n", "yaml: did not find expected comment or line break"},
       {"a: | x\n b\n", "yaml: did not find expected comment or line break"},
       {"a: 1\nb: | x\n", "yaml: line 2: did not find expected comment or line break"},
       {"a: >\n\tb\n", "yaml: line 2: found a tab character where an indentation space is expected"},

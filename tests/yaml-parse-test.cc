@@ -41,7 +41,7 @@ std::string describe(const Tree& tree) {
     }
     if (node.kind == NodeKind::Alias) {
       out += " *";
-      out += tree.aliasName(node);
+      out += tree.text(node);
       out += " ->" + std::to_string(tree.resolveAlias(i));
     }
     if (node.tagged()) {

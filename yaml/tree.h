@@ -77,8 +77,7 @@ class Tree {
   const Node& node(std::uint32_t index) const { return nodes_[index]; }
   std::size_t size() const { return nodes_.size(); }
 
-  std::string_view text(const Node& scalar) const { return {scalar.data, scalar.size}; }
-  std::string_view aliasName(const Node& alias) const { return {alias.data, alias.size}; }
+  std::string_view text(const Node& node) const { return {node.data, node.size}; }
   // The explicit tag ("tag:yaml.org,2002:int", "!foo"); empty when none.
   Tag tag(std::uint32_t index) const {
     return nodes_[index].tagged() ? tags_[nodes_[index].tag - 1] : Tag{};

@@ -279,9 +279,7 @@ bool Scanner::scanPlainScalar(Token& token) {
         }
       }
       const unsigned char c = at();
-      if ((c == ':' && isBlankZ(1)) ||
-          (flowLevel_ > 0 && (c == ',' || c == '?' || c == '[' || c == ']' || c == '{' || c == '}')))
-        break;
+      if ((c == ':' && isBlankZ(1)) || (flowLevel_ > 0 && (chars::classOf(c) & chars::flowIndicator))) break;
       if (leadingBlanks) {
         if (!copied) {
           value_.assign(text_ + start.offset, end.offset - start.offset);

@@ -110,6 +110,9 @@ TEST(YamlScalarDoubleQuoted, EveryEscape) {
       {R"(a: "\x00")", std::string(1, '\0')},
       {R"(a: "\u00e9\u20AC")", "\xc3\xa9\xe2\x82\xac"},
       {R"(a: "\U0001F600\U0010FFFF")", "\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf"},
+      // The last and first code point of each length.
+      {R"(a: "\x7F\x80\u07FF\u0800\uFFFF\U00010000")",
+       "\x7f\xc2\x80\xdf\xbf\xe0\xa0\x80\xef\xbf\xbf\xf0\x90\x80\x80"},
       {R"(a: "b\"c\\d")", "b\"c\\d"},
   });
 }

@@ -23,19 +23,14 @@ void fold(std::string& value, std::string& leadingBreak, std::string& trailingBr
 void appendUtf8(std::string& out, std::uint32_t value) {
   if (value <= 0x7F) {
     out += static_cast<char>(value);
-  } else if (value <= 0x7FF) {
-    out += static_cast<char>(0xC0 | (value >> 6));
-    out += static_cast<char>(0x80 | (value & 0x3F));
-  } else if (value <= 0xFFFF) {
-    out += static_cast<char>(0xE0 | (value >> 12));
-    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (value & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (value >> 18));
-    out += static_cast<char>(0x80 | ((value >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((value >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (value & 0x3F));
+    return;
   }
+  // The lead byte's high bits count the bytes; each byte after it holds six bits.
+  constexpr std::uint32_t leads[] = {0, 0xC0, 0xE0, 0xF0};
+  const int continuations = value <= 0x7FF ? 1 : value <= 0xFFFF ? 2 : 3;
+  out += static_cast<char>(leads[continuations] | (value >> (6 * continuations)));
+  for (int shift = 6 * (continuations - 1); shift >= 0; shift -= 6)
+    out += static_cast<char>(0x80 | ((value >> shift) & 0x3F));
 }
 
 }  // namespace

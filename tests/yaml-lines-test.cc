@@ -167,6 +167,10 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "[\n{a: 1}, {b: " + std::string(1020, 'v') + "}: c]\n", "[\n{a: 1}, {b: " + std::string(1021, 'v') + "}: c]\n",
       "a: 1\n[{b: 2}, {c: " + std::string(1000, 'v') + "}, {d: 3}]: e\n",
       "[" + std::string(1020, ' ') + "{a: 1}, {b: 2}]\n", "[\n{a: 1}, {" + longerKey + ": v}]\n",
+      // The "," after an entry read whole, queued at once: what lies before it and after it.
+      "[\n{a: 1} ,{b: 2}]\n", "[\n{a: 1}\t, b]\n", "[\n{a: 1},, b]\n", "[\n{a: 1}, [b]]\n", "[\n{a: 1},: b]\n",
+      "[\n{a: 1},\n]\n", "[\n{a: 1} , # c\n b]\n", "[\n{a: 1},\xC2\x85]\n", "[\n{a: 1},", "[\n{a: 1}, {b: 2}, c: d]\n",
+      "[\n{a: 1}, ? b]\n", "[\n{a: 1}, {b: 2}, {c: 3}: d]\n", "[\n{a: 1},\n---\n]\n",
       // Flow mappings over several lines, read whole where each scalar is on
       // its line: the gaps between them, and what the token scan reads otherwise.
       "- {\n  a: 1,\n  b: 2\n}\n- {c: 3}\n", "- {a: 1,\n   b: 2}\n", "- {a:\n 1}\n", "- {a\n: 1}\n", "- {a: 1\n b}\n",

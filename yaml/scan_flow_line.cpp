@@ -166,7 +166,16 @@ bool Scanner::scanFlowEntry(FlowItem& item) {
   const std::uint64_t rest = pastBlanks(item.close.offset + 1);
   if (rest >= size_ || (!endsLine(rest, false) && text_[rest] != ',' && text_[rest] != ']')) return false;
   passFlowMapping(item);
+  if (text_[rest] == ',') queueComma(rest);
   return true;
+}
+
+void Scanner::queueComma(std::uint64_t comma) {
+  // Its fetch would pass the blanks before it on this line, end no level in
+  // flow context and remove no key, as the "}" gave its key up.
+  mark_ = asciiAt(mark_, static_cast<std::uint32_t>(comma));
+  simpleKeyAllowed_ = true;
+  pushIndicator(TokenType::FlowEntry);
 }
 
 bool Scanner::endsLine(std::uint64_t i, bool atEnd) const {

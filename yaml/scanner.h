@@ -416,6 +416,9 @@ class Scanner {
   // would, where it starts the next line at the sequence's column: a list
   // of such items then goes from one to the next with no token scan.
   void queueNextItem();
+  // After an entry "{...}" read whole, the "," at `comma` on its line,
+  // queued as its fetch would queue it.
+  void queueComma(std::uint64_t comma);
   bool skipToNextToken();
   bool skipLineEnd(const Mark& start);
   // A comment up to its line break; false on an encoding problem on the way.

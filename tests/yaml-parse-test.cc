@@ -219,11 +219,12 @@ TEST(YamlParseEncoding, ByteOrderMarksGiveTheSameTree) {
   EXPECT_EQ(describeParsed(utf16(text, true)), plain);
   EXPECT_EQ(describeParsed(utf16(text, false)), plain);
 
-  // Characters beyond ASCII arrive as UTF-8: "é" and a surrogate pair for U+1F600.
+  // Characters beyond ASCII arrive as UTF-8, in two, three and four bytes: "é", "€" and a surrogate
+  // pair for U+1F600.
   Tree tree;
-  ASSERT_EQ(parseFirstDocument(std::string_view("\xff\xfe" "a\0:\0 \0\xe9\0=\xd8\0\xde", 14), tree),
+  ASSERT_EQ(parseFirstDocument(std::string_view("\xff\xfe" "a\0:\0 \0\xe9\0\xac\x20=\xd8\0\xde", 16), tree),
             std::nullopt);
-  EXPECT_EQ(tree.text(tree.node(3)), "\xc3\xa9\xf0\x9f\x98\x80");
+  EXPECT_EQ(tree.text(tree.node(3)), "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80");
   EXPECT_EQ(readMessage(std::string_view("\xff\xfe" "a\0:\0 \0\0\xde", 10)),
             "yaml: unexpected low surrogate area");
   EXPECT_EQ(readMessage(std::string_view("\xff\xfe" "a\0:", 5)), "yaml: incomplete UTF-16 character");

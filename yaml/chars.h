@@ -1,4 +1,4 @@
-// Character classes of the scanner over UTF-8 text, past whose end every byte reads as NUL.
+// Character classes of the scanner over UTF-8 text, past whose end every byte reads as NUL; UTF-8 encoding.
 #pragma once
 
 #include <cstddef>
@@ -86,6 +86,21 @@ inline bool isHex(unsigned char c) {
 }
 inline int hexValue(unsigned char c) {
   return c >= 'a' ? c - 'a' + 10 : c >= 'A' ? c - 'A' + 10 : c - '0';
+}
+
+// Appends the UTF-8 bytes of a code point to `out`, a string or a vector of char.
+template <class Bytes>
+void appendUtf8(Bytes& out, std::uint32_t value) {
+  if (value <= 0x7F) {
+    out.push_back(static_cast<char>(value));
+    return;
+  }
+  // The lead byte's high bits count the bytes; each byte after it holds six bits.
+  constexpr std::uint32_t leads[] = {0, 0xC0, 0xE0, 0xF0};
+  const int continuations = value <= 0x7FF ? 1 : value <= 0xFFFF ? 2 : 3;
+  out.push_back(static_cast<char>(leads[continuations] | (value >> (6 * continuations))));
+  for (int shift = 6 * (continuations - 1); shift >= 0; shift -= 6)
+    out.push_back(static_cast<char>(0x80 | ((value >> shift) & 0x3F)));
 }
 
 }  // namespace yaml::chars

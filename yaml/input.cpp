@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "yaml/chars.h"
+
 namespace yaml {
 namespace {
 
@@ -72,24 +74,6 @@ Decoded decodeUtf16(const unsigned char* raw, std::size_t available, bool eof, b
   const std::uint32_t second = raw[low + 2] + (std::uint32_t{raw[high + 2]} << 8);
   if ((second & 0xFC00) != 0xDC00) return fail("expected low surrogate area");
   return {Step::ok, 4, 0x10000 + ((value & 0x3FF) << 10) + (second & 0x3FF)};
-}
-
-void appendUtf8(std::vector<char>& out, std::uint32_t value) {
-  if (value < 0x80) {
-    out.push_back(static_cast<char>(value));
-  } else if (value < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (value >> 6)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  } else if (value < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (value >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (value >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((value >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (value & 0x3F)));
-  }
 }
 
 // Sixteen bytes as one vector, compared all at once (SSE2 on x86-64; where
@@ -170,7 +154,7 @@ Input decodeInput(std::string_view content) {
         return input;
       }
       if (step.value == 0xFEFF) input.innerByteOrderMark = true;
-      if (!utf8) appendUtf8(input.converted, step.value);
+      if (!utf8) chars::appendUtf8(input.converted, step.value);
       position += step.width;
     }
     if (eof) break;

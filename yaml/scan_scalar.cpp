@@ -20,19 +20,6 @@ void fold(std::string& value, std::string& leadingBreak, std::string& trailingBr
   trailingBreaks.clear();
 }
 
-void appendUtf8(std::string& out, std::uint32_t value) {
-  if (value <= 0x7F) {
-    out += static_cast<char>(value);
-    return;
-  }
-  // The lead byte's high bits count the bytes; each byte after it holds six bits.
-  constexpr std::uint32_t leads[] = {0, 0xC0, 0xE0, 0xF0};
-  const int continuations = value <= 0x7FF ? 1 : value <= 0xFFFF ? 2 : 3;
-  out += static_cast<char>(leads[continuations] | (value >> (6 * continuations)));
-  for (int shift = 6 * (continuations - 1); shift >= 0; shift -= 6)
-    out += static_cast<char>(0x80 | ((value >> shift) & 0x3F));
-}
-
 }  // namespace
 
 // A line break in a run of blanks: the first is kept apart, for folding.
@@ -247,7 +234,7 @@ bool Scanner::scanEscape(const Mark& start, std::string& out) {
   }
   if ((value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF)
     return fail("found invalid Unicode character escape code", start);
-  appendUtf8(out, value);
+  chars::appendUtf8(out, value);
   for (std::size_t k = 0; k < codeLength; ++k) advance();
   return true;
 }

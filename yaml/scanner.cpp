@@ -273,11 +273,7 @@ bool Scanner::startsPlain(std::size_t ahead, bool flow) const {
 // The rest of a line after a directive or a block scalar's header: blanks, a
 // comment, the line break.
 bool Scanner::skipLineEnd(const Mark& start) {
-  if (!need(1)) return false;
-  while (isBlank()) {
-    advance();
-    if (!need(1)) return false;
-  }
+  if (!need(1) || !skipBlanks(true)) return false;
   if (!skipComment()) return false;
   if (!isBreakZ()) return fail("did not find expected comment or line break", start);
   if (isBreak()) {

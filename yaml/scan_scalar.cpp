@@ -5,22 +5,20 @@
 #include "yaml/scanner.h"
 
 namespace yaml {
-namespace {
 
-// Line folding: a lone line break becomes a space, more of them stay as the
-// breaks after the first. Where the lines do not `join` (a literal block
-// scalar, a line that starts with blanks), every break stays.
-void fold(std::string& value, std::string& leadingBreak, std::string& trailingBreaks, bool join = true) {
-  if (!join || !leadingBreak.starts_with('\n'))
-    value += leadingBreak;
-  else if (trailingBreaks.empty())
-    value += ' ';
-  value += trailingBreaks;
-  leadingBreak.clear();
-  trailingBreaks.clear();
+// Line folding of the breaks kept into value_: a lone line break becomes a
+// space, more of them stay as the breaks after the first. Where the lines do
+// not `join` (a literal block scalar, a line that starts with blanks), every
+// break stays.
+void Scanner::fold(bool join) {
+  if (!join || !leadingBreak_.starts_with('\n'))
+    value_ += leadingBreak_;
+  else if (trailingBreaks_.empty())
+    value_ += ' ';
+  value_ += trailingBreaks_;
+  leadingBreak_.clear();
+  trailingBreaks_.clear();
 }
-
-}  // namespace
 
 // A line break in a run of blanks: the first is kept apart, for folding.
 void Scanner::takeBreak(bool& leadingBlanks) {
@@ -61,12 +59,12 @@ bool Scanner::scanBlockScalar(bool literal, Token& token) {
   if (increment) indent = indent_ >= 0 ? indent_ + increment : increment;
 
   clearScratch();
-  if (!scanBlockScalarBreaks(indent, trailingBreaks_, start, end)) return false;
+  if (!scanBlockScalarBreaks(indent, start, end)) return false;
   if (!need(1)) return false;
   bool leadingBlank = false;
   while (static_cast<std::int64_t>(mark_.column) == indent && !isZ()) {
     const bool trailingBlank = isBlank();
-    fold(value_, leadingBreak_, trailingBreaks_, !literal && !leadingBlank && !trailingBlank);
+    fold(!literal && !leadingBlank && !trailingBlank);
     leadingBlank = trailingBlank;
     while (!isBreakZ()) {
       copy(value_);
@@ -74,7 +72,7 @@ bool Scanner::scanBlockScalar(bool literal, Token& token) {
     }
     if (!need(2)) return false;
     copyLine(leadingBreak_);
-    if (!scanBlockScalarBreaks(indent, trailingBreaks_, start, end)) return false;
+    if (!scanBlockScalarBreaks(indent, start, end)) return false;
   }
   if (chomping != -1) value_ += leadingBreak_;
   if (chomping == 1) value_ += trailingBreaks_;
@@ -85,10 +83,10 @@ bool Scanner::scanBlockScalar(bool literal, Token& token) {
   return true;
 }
 
-// Eats the indentation and the empty lines before a line of content, working
-// out the indentation from the first lines when no indicator gave it.
-bool Scanner::scanBlockScalarBreaks(std::int64_t& indent, std::string& breaks, const Mark& start,
-                                    Mark& end) {
+// Eats the indentation and the empty lines before a line of content, their
+// breaks into trailingBreaks_, working out the indentation from the first
+// lines when no indicator gave it.
+bool Scanner::scanBlockScalarBreaks(std::int64_t& indent, const Mark& start, Mark& end) {
   std::int64_t maxIndent = 0;
   end = mark_;
   for (;;) {
@@ -102,7 +100,7 @@ bool Scanner::scanBlockScalarBreaks(std::int64_t& indent, std::string& breaks, c
       return fail("found a tab character where an indentation space is expected", start);
     if (!isBreak()) break;
     if (!need(2)) return false;
-    copyLine(breaks);
+    copyLine(trailingBreaks_);
     end = mark_;
   }
   if (indent == 0) indent = std::max({maxIndent, indent_ + 1, std::int64_t{1}});
@@ -182,7 +180,7 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
       if (!need(1)) return false;
     }
     if (leadingBlanks) {
-      fold(value_, leadingBreak_, trailingBreaks_);
+      fold();
     } else if (copied) {
       value_ += whitespace_;
       whitespace_.clear();
@@ -267,7 +265,7 @@ bool Scanner::scanPlainScalar(Token& token) {
           value_.assign(text_ + start.offset, end.offset - start.offset);
           copied = true;
         }
-        fold(value_, leadingBreak_, trailingBreaks_);
+        fold();
         leadingBlanks = false;
       } else if (!whitespace_.empty()) {
         value_ += whitespace_;

@@ -445,11 +445,11 @@ class Scanner {
   bool scanTagUri(std::string_view head, const Mark& start, std::string_view& uri);
   bool scanUriEscapes(const Mark& start, std::string& out);
   bool scanBlockScalar(bool literal, Token& token);
-  bool scanBlockScalarBreaks(std::int64_t& indent, std::string& breaks, const Mark& start,
-                             Mark& end);
+  bool scanBlockScalarBreaks(std::int64_t& indent, const Mark& start, Mark& end);
   bool scanFlowScalar(bool single, Token& token);
   bool scanEscape(const Mark& start, std::string& out);
   void takeBreak(bool& leadingBlanks);
+  void fold(bool join = true);
   bool scanPlainScalar(Token& token);
   std::string_view keep(std::string_view text) { return store_.keep(text); }
   // Empties the scratch buffers a scalar is built in.

@@ -28,13 +28,20 @@ bool Scanner::scanDirective(Token& token) {
   return skipLineEnd(start);
 }
 
-bool Scanner::scanDirectiveName(const Mark& start, std::string_view& name) {
-  const std::uint64_t from = mark_.offset;
+// Past the letters, digits, "_" and "-" from here: the characters of a
+// directive's name, an anchor's and a tag handle's.
+bool Scanner::skipAlphanumerics() {
   if (!need(1)) return false;
   while (chars::isAlpha(at())) {
     advance();
     if (!need(1)) return false;
   }
+  return true;
+}
+
+bool Scanner::scanDirectiveName(const Mark& start, std::string_view& name) {
+  const std::uint64_t from = mark_.offset;
+  if (!skipAlphanumerics()) return false;
   if (mark_.offset == from) return fail("could not find expected directive name", start);
   if (!isBlankZ()) return fail("found unexpected non-alphabetical character", start);
   name = std::string_view(text_ + from, static_cast<std::size_t>(mark_.offset - from));
@@ -71,12 +78,8 @@ bool Scanner::scanTagDirective(const Mark& start, Token& token) {
 bool Scanner::scanAnchor(TokenType type, Token& token) {
   const Mark start = mark_;
   advance();  // '*' or '&'
-  if (!need(1)) return false;
   const std::uint64_t from = mark_.offset;
-  while (chars::isAlpha(at())) {
-    advance();
-    if (!need(1)) return false;
-  }
+  if (!skipAlphanumerics()) return false;
   const unsigned char c = at();
   const bool ends = isBlankZ() || c == '?' || c == ':' || c == ',' || c == ']' || c == '}' ||
                     c == '%' || c == '@' || c == '`';
@@ -126,11 +129,7 @@ bool Scanner::scanTagHandle(bool directive, const Mark& start, std::string_view&
   if (!check('!')) return fail("did not find expected '!'", start);
   const std::uint64_t from = mark_.offset;
   advance();
-  if (!need(1)) return false;
-  while (chars::isAlpha(at())) {
-    advance();
-    if (!need(1)) return false;
-  }
+  if (!skipAlphanumerics()) return false;
   if (check('!')) {
     advance();
   } else if (directive && mark_.offset - from != 1) {

@@ -436,6 +436,7 @@ class Scanner {
 
   // Scanners of the tokens that have content (scan_tag.cpp, scan_scalar.cpp).
   bool scanDirective(Token& token);
+  bool skipAlphanumerics();
   bool scanDirectiveName(const Mark& start, std::string_view& name);
   bool scanVersionNumber(const Mark& start, int& number);
   bool scanTagDirective(const Mark& start, Token& token);

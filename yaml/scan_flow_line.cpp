@@ -183,11 +183,4 @@ bool Scanner::endsLine(std::uint64_t i, bool atEnd) const {
   return text_[i] == '#' || text_[i] == '\n' || (text_[i] == '\r' && i + 1 < size_ && text_[i + 1] == '\n');
 }
 
-void Scanner::passFlowMapping(const FlowItem& item) {
-  // As past the "}": its key given up, as no ':' follows, and none allowed.
-  simpleKeys_.back() = {false, false, true, false, nextTokenNumber(), item.open};
-  simpleKeyAllowed_ = false;
-  mark_ = pastAscii(item.close);
-}
-
 }  // namespace yaml

@@ -410,8 +410,14 @@ class Scanner {
   bool endsFlowPlain(std::uint64_t i) const;
   // Whether a comment or a line break is at `i`; at the end, `atEnd`.
   bool endsLine(std::uint64_t i, bool atEnd) const;
-  // Moves past a flow mapping read, as past its tokens.
-  void passFlowMapping(const FlowItem& item);
+  // Moves past a flow mapping read, as past its tokens. Always inline: link-time
+  // inlining of it came and went with the sizes of unrelated code.
+  [[gnu::always_inline]] void passFlowMapping(const FlowItem& item) {
+    // As past the "}": its key given up, as no ':' follows, and none allowed.
+    simpleKeys_.back() = {false, false, true, false, nextTokenNumber(), item.open};
+    simpleKeyAllowed_ = false;
+    mark_ = pastAscii(item.close);
+  }
   // After an item read whole, queues the next item's "-" as its fetch
   // would, where it starts the next line at the sequence's column: a list
   // of such items then goes from one to the next with no token scan.

@@ -149,34 +149,27 @@ class Parser : public ParserCore {
   bool emptyScalar(Event& event, const Mark& mark);
   // `stops`: a bit per token type (bit()) that ends the indicator's node.
   bool afterIndicator(Event& event, State next, bool indentlessSequence, std::uint32_t stops);
-  bool emit(const Event& event) {
-    if (handler_.event(event)) return true;
-    stopped_ = true;
-    return false;
+  // The handler's answer to what it was handed: false once it stops the parse.
+  bool handled(bool goesOn) {
+    if (!goesOn) stopped_ = true;
+    return goesOn;
   }
+  bool emit(const Event& event) { return handled(handler_.event(event)); }
   // A mapping entry of two scalars without properties, as a line or a flow
   // mapping read in one step makes them: in one call where the handler
   // takes them so.
   [[gnu::always_inline]] bool emitEntry(const Event& key, const Event& value) {
-    if constexpr (requires { handler_.entry(key, value); }) {
-      if (handler_.entry(key, value)) return true;
-      stopped_ = true;
-      return false;
-    } else {
+    if constexpr (requires { handler_.entry(key, value); })
+      return handled(handler_.entry(key, value));
+    else
       return emit(key) && emit(value);
-    }
   }
-
-  // An item's mapping ending and the next item's starting: in one call
-  // where the handler takes them so.
+  // An item's mapping ending and the next item's starting: the same.
   [[gnu::always_inline]] bool emitNextItem(const Event& end, const Event& start) {
-    if constexpr (requires { handler_.nextItem(end, start); }) {
-      if (handler_.nextItem(end, start)) return true;
-      stopped_ = true;
-      return false;
-    } else {
+    if constexpr (requires { handler_.nextItem(end, start); })
+      return handled(handler_.nextItem(end, start));
+    else
       return emit(end) && emit(start);
-    }
   }
 
   Handler& handler_;

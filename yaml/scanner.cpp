@@ -385,11 +385,7 @@ bool Scanner::scanInPlace(Scan scan) {
 
 void Scanner::pushIndicator(TokenType type) {
   const Mark start = mark_;
-  // Past one ASCII character, as pastAscii() moves a mark: field by field,
-  // which the compiler keeps in place.
-  ++mark_.offset;
-  ++mark_.index;
-  ++mark_.column;
+  mark_ = pastAscii(start);
   push(type, start, mark_);
 }
 

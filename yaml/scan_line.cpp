@@ -155,17 +155,13 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
 }
 
 bool Scanner::scanSimpleEntry(LineEntry& line) {
-  // The column first: it is what ends a run of lines.
-  if (static_cast<std::int64_t>(mark_.column) != indent_ || head_ != tokens_.size() || !atPlainState(false) ||
-      !readLineEntry(mark_, indent_, line))
-    return false;
-  passLineEntry(line, false);
-  return true;
+  return head_ == tokens_.size() && atPlainState(false) && scanFollowingEntry(line);
 }
 
 bool Scanner::scanFollowingEntry(LineEntry& line) {
   // A line read leaves the scanner's state as it found it but for whether a
-  // key may start, which only a break allows.
+  // key may start, which only a break allows. The column first: it is what
+  // ends a run of lines.
   if (static_cast<std::int64_t>(mark_.column) != indent_ || !simpleKeyAllowed_ ||
       !readLineEntry(mark_, indent_, line))
     return false;

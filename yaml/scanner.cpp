@@ -160,14 +160,19 @@ std::span<const Token> Scanner::settledRun() {
   return {tokens_.data() + head_, end - head_};
 }
 
-bool Scanner::bracketFollows(char bracket) const {
-  // Its own fetch would skip nothing, look at no window and release no key,
-  // and it cannot fail: a "[" deepens a flow level short of the limit, a
-  // "]" ends one, and neither removes a key that is required. Made before
-  // the head asks for it, it only moves the scan on over brackets, where no
-  // ':' can turn up: a key goes stale as it would have, only sooner.
-  if (!check(bracket) || !quiet() || releasePending_) return false;
-  return bracket == '[' ? flowLevel_ < maxDepth : flowLevel_ > 0;
+std::size_t Scanner::bracketRun(char bracket, std::size_t most) const {
+  // Their own fetches would skip nothing, look at no window and release no
+  // key, and they cannot fail: a "[" deepens a flow level short of the
+  // limit, a "]" ends one, and neither removes a key that is required. Made
+  // before the head asks for them, they only move the scan on over
+  // brackets, where no ':' can turn up: a key goes stale as it would have,
+  // only sooner.
+  if (!quiet() || releasePending_) return 0;
+  const std::uint64_t start = mark_.offset;
+  const std::uint64_t end = std::min<std::uint64_t>(size_, start + most);
+  std::uint64_t at = start;
+  while (at < end && text_[at] == bracket) ++at;
+  return static_cast<std::size_t>(at - start);
 }
 
 // A simple key must end on its own line, within 1024 characters.
@@ -431,26 +436,61 @@ bool Scanner::fetchDocumentIndicator(TokenType type) {
 }
 
 bool Scanner::fetchFlowCollectionStart(TokenType type) {
-  do {
-    if (!saveSimpleKey()) return false;
-    if (!increaseFlowLevel(type == TokenType::FlowMappingStart)) return false;
-    simpleKeyAllowed_ = true;
-    pushIndicator(type);
-    // The "[" of a nest that follows is fetched in the same step, as its own fetch would.
-  } while (type == TokenType::FlowSequenceStart && bracketFollows('['));
+  if (!saveSimpleKey()) return false;
+  if (!increaseFlowLevel(type == TokenType::FlowMappingStart)) return false;
+  simpleKeyAllowed_ = true;
+  pushIndicator(type);
+  if (type == TokenType::FlowSequenceStart) openNest();
   return true;
 }
 
+void Scanner::openNest() {
+  const std::size_t count = bracketRun('[', maxDepth - flowLevel_);
+  // Each "[" saves its key at the level the one before opened, which holds
+  // none yet, and opens the next level with an untouched key.
+  std::uint64_t number = nextTokenNumber();
+  const std::size_t queued = tokens_.size();
+  const std::size_t levels = simpleKeys_.size();
+  tokens_.resize(queued + count);
+  simpleKeys_.resize(levels + count);
+  Token* token = tokens_.data() + queued;
+  SimpleKey* key = simpleKeys_.data() + levels - 1;
+  Mark mark = mark_;
+  for (std::size_t k = 0; k < count; ++k, ++number) {
+    const Mark end = pastAscii(mark);
+    *key++ = {true, false, true, false, number, mark};
+    *key = {false, false, false, false, number, mark};
+    ++flowLevel_;
+    make(*token++, TokenType::FlowSequenceStart, mark, end);
+    mark = end;
+  }
+  mark_ = mark;
+}
+
 bool Scanner::fetchFlowCollectionEnd(TokenType type) {
-  do {
-    if (!removeSimpleKey()) return false;
-    decreaseFlowLevel(type == TokenType::FlowMappingEnd);
-    simpleKeyAllowed_ = false;
-    pushIndicator(type);
-    // So is the "]" of a nest.
-    type = TokenType::FlowSequenceEnd;
-  } while (bracketFollows(']'));
+  if (!removeSimpleKey()) return false;
+  decreaseFlowLevel(type == TokenType::FlowMappingEnd);
+  simpleKeyAllowed_ = false;
+  pushIndicator(type);
+  closeNest();
   return true;
+}
+
+void Scanner::closeNest() {
+  const std::size_t count = bracketRun(']', flowLevel_);
+  const std::size_t queued = tokens_.size();
+  tokens_.resize(queued + count);
+  Token* token = tokens_.data() + queued;
+  Mark mark = mark_;
+  for (std::size_t k = 0; k < count; ++k) {
+    // The key the level ends with goes with it, and no level closed here
+    // is empty, so none lets the key of its "[" go (fetchNext).
+    decreaseFlowLevel(false);
+    const Mark end = pastAscii(mark);
+    make(*token++, TokenType::FlowSequenceEnd, mark, end);
+    mark = end;
+  }
+  mark_ = mark;
 }
 
 bool Scanner::fetchFlowEntry() {

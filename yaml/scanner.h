@@ -248,9 +248,12 @@ class Scanner {
   std::uint64_t numberAt(std::size_t position) const { return parsed_ + (position - head_); }
   std::uint64_t nextTokenNumber() const { return numberAt(tokens_.size()); }
   bool fetchMore();
-  // Whether `bracket` is at hand and its fetch may be taken in the step of
-  // the bracket before it.
-  bool bracketFollows(char bracket) const;
+  // How many of `bracket`, at most `most`, come next whose fetches may be
+  // taken in the step of the bracket before them.
+  std::size_t bracketRun(char bracket, std::size_t most) const;
+  // The "[" or "]" of a nest that follow, fetched in the same step.
+  void openNest();
+  void closeNest();
   bool fetchNext();
   bool fetchToken();
   bool simpleKeyValid(SimpleKey& key, bool& valid);

@@ -142,9 +142,10 @@ inline bool DocumentReader::entry(const Event& key, const Event& value) {
 }
 
 inline bool DocumentReader::nextItem(const Event& end, const Event& start) {
-  if (!kept_.empty()) return event(end) && event(start);
-  decoder_.nextItem(view(start, NodeKind::Mapping), end.end.offset, start.end.offset);
-  return true;
+  // Within a kept collection, and where the decoder takes no next record,
+  // the two are passed one at a time.
+  if (kept_.empty() && decoder_.nextRecord(start.end.offset)) return true;
+  return event(end) && event(start);
 }
 
 std::optional<std::string> DocumentReader::decode(std::string_view content, const Type& type, void* value,

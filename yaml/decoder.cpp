@@ -133,26 +133,24 @@ void Decoder::take(const NodeView& node) {
   return list.type->append(list.dest);
 }
 
-[[gnu::noinline]] void Decoder::nextItem(const NodeView& mapping, std::size_t endAt, std::size_t startAt) {
+[[gnu::noinline]] bool Decoder::nextRecord(std::size_t startAt) {
   // Most lists are of records, read one after another: where nothing else
   // is open above the list, and no alias has been met to mark a frame's
   // node, the item's frame is the next one's.
-  if (!stopped_ && stack_.size() >= 2 && active_.empty()) [[likely]] {
-    Frame& item = stack_.back();
-    Frame& list = stack_[stack_.size() - 2];
-    if (item.kind == Frame::Kind::record && list.kind == Frame::Kind::list &&
-        list.type->element->kind == TypeKind::Record) {
-      at(startAt);
-      void* dest = appendItem(list);
-      if (!visit()) return pop();
-      item = Frame{.kind = Frame::Kind::record, .type = list.type->element, .dest = dest};
-      return;
-    }
-  }
-  at(endAt);
-  end();
+  if (stopped_ || stack_.size() < 2 || !active_.empty()) return false;
+  Frame& item = stack_.back();
+  Frame& list = stack_[stack_.size() - 2];
+  if (item.kind != Frame::Kind::record || list.kind != Frame::Kind::list ||
+      list.type->element->kind != TypeKind::Record)
+    return false;
   at(startAt);
-  node(mapping);
+  void* dest = appendItem(list);
+  if (!visit()) {
+    pop();
+    return true;
+  }
+  item = Frame{.kind = Frame::Kind::record, .type = list.type->element, .dest = dest};
+  return true;
 }
 
 // Most entries are a record's key and value: taken together, as one step.

@@ -54,9 +54,10 @@ class Decoder {
   }
   // A mapping's key and its value, both scalars: as node(key), node(value).
   void entry(const NodeView& key, const NodeView& value);
-  // The end of a list's item, a mapping, read up to `endAt`, and the next
-  // item's start read up to `startAt`: as end(), then node(mapping).
-  void nextItem(const NodeView& mapping, std::size_t endAt, std::size_t startAt);
+  // The end of a list's item, a record, and the next item's start, read up
+  // to `startAt`, where the item's frame may be the next one's: as end(),
+  // then node() of the next mapping. False, with nothing done, anywhere else.
+  bool nextRecord(std::size_t startAt);
   // The end of the collection last started.
   void end() {
     if (stopped_ || passedOverEnd()) return;

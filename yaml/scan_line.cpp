@@ -147,7 +147,6 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
 }
 
 [[gnu::always_inline]] inline void Scanner::passLineEntry(const LineEntry& line, bool opens) {
-  if (opens) pushIndent(line.key.column);  // fits, as the callers check
   // The key's simple key as its ':' left it; the value could start none.
   simpleKeys_.back() = {false, !opens, true, false, nextTokenNumber(), line.key};
   mark_ = line.next;
@@ -187,6 +186,7 @@ bool Scanner::scanFollowingEntry(LineEntry& line) {
 bool Scanner::scanSimpleItem(LineEntry& line) {
   if (!atLoneBlockEntry() || !readItemLine(mark_, indent_, line)) return false;
   skip();
+  pushIndent(line.key.column);  // fits, as checked
   passLineEntry(line, true);
   return true;
 }
@@ -201,8 +201,8 @@ bool Scanner::scanNextItem(LineEntry& line) {
       !readItemLine(pastAscii(mark_), indents_.back(), line))
     return false;
   line.mappingEnd = mark_;
-  indent_ = indents_.back();
-  indents_.pop_back();
+  // The item's mapping ends and the next item's opens in its place.
+  indent_ = static_cast<std::int64_t>(line.key.column);
   passLineEntry(line, true);
   return true;
 }

@@ -88,7 +88,7 @@ TEST(YamlLines, ReadAsLibyamlReads) {
       "- a: 1\n  b: 2\n  - c\n", "p:\n- a: 1\n- a: 2\n", "p:\n  - a: 1\n    b: 2\n  - a: 3\nq: 4\n",
       "- - a: 1\n  - a: 2\n- a: 3\n", "- a: 1\n  b:\n    - c: 2\n      d: 3\n    - c: 4\n- a: 5\n",
       "- a: 1\n  b: 2\n - a: 3\n", "- &x a: 1\n- a: 2\n", "- !t a: 1\n- a: 2\n", "- ? a\n  : 1\n",
-      "- a: 1\r\n  b: 2\r\n- a: 3\r\n",
+      "- a: 1\r\n  b: 2\r\n- a: 3\r\n", "- a: 1\n-   b: 2\n    c: 3\n", "-   a: 1\n- b: 2\n  c: 3\n",
       // Items whose mapping starts on the line below their "-", and what may stand after the "-".
       "-\n  a: 1\n  b: 2\n-\n  a: 3\n", "- \n  a: 1\n", "-  # c\n  a: 1\n", "-#c\n  a: 1\n", "-\n\n  # c\n  a: 1\n",
       "-\r\n  a: 1\r\n", "-\r  a: 1\n", "-\t\n  a: 1\n", "- \t\n  a: 1\n", "-\n\ta: 1\n", "-\n \ta: 1\n", "-\na: 1\n",

@@ -20,16 +20,10 @@ double allowedAliasShare(std::uint64_t decoded) {
   return 0.99 - 0.89 * static_cast<double>(decoded - 400000) / (4000000 - 400000);
 }
 
+// A value in a message: a long one cut to its first seven bytes.
 std::string quotedValue(std::string_view text) {
-  std::string out = " `";
-  if (text.size() > 10) {
-    out.append(text.substr(0, 7));
-    out += "...";
-  } else {
-    out.append(text);
-  }
-  out += '`';
-  return out;
+  if (text.size() > 10) return " `" + std::string(text.substr(0, 7)) + "...`";
+  return " `" + std::string(text) + '`';
 }
 
 // Field keys are a few bytes: compared in line, where the general comparison
@@ -76,7 +70,7 @@ bool isMergeKey(const NodeView& node) {
   return node.tagged ? node.tag.is(mergeTag) : node.plain;
 }
 
-constexpr std::string_view badMerge = "map merge requires map or sequence of maps as the value";
+constexpr char badMerge[] = "map merge requires map or sequence of maps as the value";
 
 }  // namespace
 
@@ -175,20 +169,13 @@ void Decoder::take(const NodeView& node) {
     started_ = true;
     return;
   }
+  // Only a merge's and an alias's frame are left: take() fed records and
+  // lists, and frames that pass over saw the node before it.
   Frame& top = stack_.back();
-  switch (top.kind) {
-    case Frame::Kind::record:
-    case Frame::Kind::list:
-    case Frame::Kind::skip:
-    case Frame::Kind::collect:
-      return;  // taken by take(), or passed over before it
-    case Frame::Kind::merge:
-      begin(node, *top.type, top.dest);
-      return;
-    case Frame::Kind::aliasEnd:
-      beginTarget(node, *top.type, top.dest);
-      return;
-  }
+  if (top.kind == Frame::Kind::merge)
+    begin(node, *top.type, top.dest);
+  else if (top.kind == Frame::Kind::aliasEnd)
+    beginTarget(node, *top.type, top.dest);
 }
 
 void Decoder::endNode() {
@@ -280,16 +267,13 @@ void Decoder::endNode() {
     case NodeKind::Mapping:
       return begin(node, type, dest);
     case NodeKind::Alias:
-      if (!isMap(node.target)) {
-        stop(std::string(badMerge));
-        return;
-      }
-      return begin(node, type, dest);
+      if (isMap(node.target)) return begin(node, type, dest);
+      break;
     case NodeKind::Scalar:
     case NodeKind::Document:
       break;
   }
-  stop(std::string(badMerge));
+  stop(badMerge);
 }
 
 [[gnu::noinline]] void Decoder::beginMergeList(std::uint32_t list, const Type& type, void* dest) {
@@ -307,11 +291,10 @@ void Decoder::stepMerge(Frame& merge) {
   if (merge.count == 0) return pop();
   // Items merge from the last to the first, so earlier ones win.
   const std::uint32_t item = mergeItems_[merge.base + --merge.count];
-  if (!isMap(item)) {
-    stop(std::string(badMerge));
-    return;
-  }
-  replay(item, false);
+  if (isMap(item))
+    replay(item, false);
+  else
+    stop(badMerge);
 }
 
 [[gnu::noinline]] void Decoder::begin(const NodeView& node, const Type& type, void* dest) {
@@ -445,16 +428,9 @@ void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const
 }
 
 [[gnu::noinline]] Decoder::KeyText Decoder::keyText(const NodeView& node) {
-  KeyText out;
-  if (!visit()) {
-    out.ok = false;
-    return out;
-  }
   const bool throughAlias = node.kind == NodeKind::Alias;
-  if (throughAlias && !followAlias(node)) {
-    out.ok = false;
-    return out;
-  }
+  if (!visit() || (throughAlias && !followAlias(node))) return {.text = {}, .ok = false};
+  KeyText out;
   const NodeView key = throughAlias ? kept(node.target) : node;
   if (key.kind != NodeKind::Scalar) {
     typeError(key, collectionTag(key), textType);
@@ -553,16 +529,8 @@ void Decoder::stepReplay() {
 
 NodeView Decoder::kept(std::uint32_t index) const {
   const Node& node = tree_.node(index);
-  NodeView view;
-  view.kind = node.kind;
-  view.plain = node.plain;
-  view.tagged = node.tagged();
-  view.line = node.line;
-  view.index = index;
-  view.target = node.target;
-  view.text = {node.data, node.size};
-  if (view.tagged) view.tag = tree_.tag(index);
-  return view;
+  return {.kind = node.kind, .plain = node.plain, .tagged = node.tagged(), .line = node.line,
+          .index = index, .target = node.target, .text = {node.data, node.size}, .tag = tree_.tag(index)};
 }
 
 std::string& Decoder::newError(std::uint32_t line) {

@@ -119,8 +119,6 @@ Input decodeInput(std::string_view content) {
   }
   const bool utf8 = encoding == Encoding::utf8;
   const std::size_t textStart = utf8 ? position : 0;
-  // Where the decoded characters end, as an offset in the text.
-  auto decodedEnd = [&] { return utf8 ? position - textStart : input.converted.size(); };
 
   // The first read fills a whole window; the reader knows it met the end only
   // once a read returns nothing, except for content too short to tell its
@@ -158,8 +156,8 @@ Input decodeInput(std::string_view content) {
       position += step.width;
     }
     if (eof) break;
-    // The next window starts with what is left of this one.
-    input.windows.push_back(decodedEnd());
+    // The next window starts with what is left of this one, where the decoded characters end.
+    input.windows.push_back(utf8 ? position - textStart : input.converted.size());
     const std::size_t read = std::min(readWindow - (windowEnd - position), size - windowEnd);
     if (read == 0) eof = true;
     windowEnd += read;

@@ -42,11 +42,6 @@ bool takeSign(std::string_view& text) {
   return negative;
 }
 
-// Value of a digit in bases up to 16; 16 for anything that is not one.
-unsigned digitValue(unsigned char c) {
-  return chars::isHex(c) ? static_cast<unsigned>(chars::hexValue(c)) : 16;
-}
-
 // The magnitude that `digits` spell in `base`, when there is at least one
 // digit, every one belongs to the base and the value fits 64 bits.
 std::optional<std::uint64_t> accumulate(std::string_view digits, unsigned base) {
@@ -54,7 +49,8 @@ std::optional<std::uint64_t> accumulate(std::string_view digits, unsigned base) 
   constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t value = 0;
   for (const char c : digits) {
-    const unsigned digit = digitValue(c);
+    // 16, beyond every base, for a character that is no digit.
+    const unsigned digit = chars::isHex(c) ? static_cast<unsigned>(chars::hexValue(c)) : 16;
     if (digit >= base || value > (max - digit) / base) return std::nullopt;
     value = value * base + digit;
   }
@@ -106,20 +102,12 @@ std::optional<Resolved> readInteger(std::string_view text) {
   if (!magnitude) return std::nullopt;
 
   constexpr std::uint64_t int64Bound = std::uint64_t{1} << 63;
-  Resolved resolved;
-  if (negative) {
-    if (*magnitude > int64Bound) return std::nullopt;
-    resolved.reading = Reading::Int;
-    // Modular negation, then a well-defined conversion: 2^63 becomes INT64_MIN.
-    resolved.integer = static_cast<std::int64_t>(std::uint64_t{0} - *magnitude);
-  } else if (*magnitude < int64Bound) {
-    resolved.reading = Reading::Int;
-    resolved.integer = static_cast<std::int64_t>(*magnitude);
-  } else {
-    resolved.reading = Reading::Uint;
-    resolved.unsignedInteger = *magnitude;
-  }
-  return resolved;
+  if (!negative && *magnitude >= int64Bound)
+    return Resolved{.reading = Reading::Uint, .unsignedInteger = *magnitude};
+  if (*magnitude > int64Bound) return std::nullopt;
+  // Modular negation, then a well-defined conversion: 2^63 becomes INT64_MIN.
+  const std::uint64_t bits = negative ? std::uint64_t{0} - *magnitude : *magnitude;
+  return Resolved{.reading = Reading::Int, .integer = static_cast<std::int64_t>(bits)};
 }
 
 std::optional<double> readFloat(std::string_view text) {

@@ -182,11 +182,9 @@ void Decoder::endNode() {
   Frame& top = stack_.back();
   if (top.kind != Frame::Kind::collect) return pop();
   // A merge's list, kept whole: its items are merged now.
-  const std::uint32_t list = top.node;
-  const Type& type = *top.type;
-  void* dest = top.dest;
+  const Frame collect = top;
   pop();
-  beginMergeList(list, type, dest);
+  beginMergeList(collect.node, *collect.type, collect.dest);
 }
 
 [[gnu::always_inline]] inline void Decoder::takeKey(Frame& record, const NodeView& node) {
@@ -453,7 +451,7 @@ void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const
   if (active_.empty()) {
     active_.resize(tree_.size());
     for (const Frame& frame : stack_)
-      if (frame.node != NodeView::unkept && frame.kind != Frame::Kind::collect) active_[frame.node] = true;
+      if (frame.marksNode()) active_[frame.node] = true;
   }
   if (alias.target < active_.size() && active_[alias.target])
     return stop("anchor '" + std::string(alias.text) + "' value contains itself");
@@ -482,8 +480,7 @@ void Decoder::pop() {
   const Frame& frame = stack_.back();
   if (frame.kind == Frame::Kind::aliasEnd) --aliasDepth_;
   if (frame.kind == Frame::Kind::merge) mergeItems_.resize(frame.base);
-  if (!active_.empty() && frame.node != NodeView::unkept && frame.kind != Frame::Kind::collect)
-    active_[frame.node] = false;
+  if (!active_.empty() && frame.marksNode()) active_[frame.node] = false;
   stack_.pop_back();
 }
 

@@ -89,6 +89,8 @@ class Decoder {
 
     // Whether the frame passes over what it holds, counting only its depth.
     bool passesOver() const { return kind == Kind::skip || kind == Kind::collect; }
+    // Whether its node is being decoded while it is open: a merge's list is only collected.
+    bool marksNode() const { return node != NodeView::unkept && kind != Kind::collect; }
   };
   // A kept node's nodes passed again, for an alias or a merge.
   struct Replay {

@@ -46,16 +46,14 @@ std::size_t findField(const Type& type, std::string_view name) {
 // An integer field's value from a reading: an integer, or a float in range
 // truncated toward zero (2^63 is the first value out of range).
 bool readInt64(const Resolved& resolved, std::int64_t& out) {
-  if (resolved.reading == Reading::Int) {
-    out = resolved.integer;
-    return true;
-  }
   constexpr double limit = 9223372036854775808.0;
-  if (resolved.reading == Reading::Float && resolved.real >= -limit && resolved.real < limit) {
+  if (resolved.reading == Reading::Int)
+    out = resolved.integer;
+  else if (resolved.reading == Reading::Float && resolved.real >= -limit && resolved.real < limit)
     out = static_cast<std::int64_t>(resolved.real);
-    return true;
-  }
-  return false;
+  else
+    return false;
+  return true;
 }
 
 // A mapping's or list's tag in value errors is its kind's, whatever tag it carries.
@@ -381,19 +379,15 @@ void Decoder::stepMerge(Frame& merge) {
   if (!node.tagged)
     return assign(node, {node.plain ? resolveScalar(node.text) : Resolved{}, node.text, {}}, type, dest);
   ScalarValue scalarValue;
-  if (auto error = interpretTaggedScalar(node.text, node.tag, scalarValue, valueStorage_)) {
+  if (auto error = interpretTaggedScalar(node.text, node.tag, scalarValue, valueStorage_))
     stop(std::move(*error));
-    return;
-  }
-  assign(node, scalarValue, type, dest);
+  else
+    assign(node, scalarValue, type, dest);
 }
 
 void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const Type& type, void* dest) {
   const Resolved& resolved = scalarValue.resolved;
-  if (resolved.reading == Reading::Null) {
-    type.reset(dest);
-    return;
-  }
+  if (resolved.reading == Reading::Null) return type.reset(dest);
   switch (type.kind) {
     case TypeKind::Text:
       *static_cast<std::string_view*>(dest) = keepText(node, scalarValue.text);

@@ -11,8 +11,6 @@
 namespace yaml {
 namespace {
 
-enum class Encoding { utf8, utf16le, utf16be };
-
 // What decoding one character found.
 enum class Step { ok, incomplete, failed };
 
@@ -106,18 +104,10 @@ Input decodeInput(std::string_view content) {
   Input input;
   const auto* raw = reinterpret_cast<const unsigned char*>(content.data());
   const std::size_t size = content.size();
-  Encoding encoding = Encoding::utf8;
-  std::size_t position = 0;
-  if (size >= 2 && raw[0] == 0xFF && raw[1] == 0xFE) {
-    encoding = Encoding::utf16le;
-    position = 2;
-  } else if (size >= 2 && raw[0] == 0xFE && raw[1] == 0xFF) {
-    encoding = Encoding::utf16be;
-    position = 2;
-  } else if (size >= 3 && raw[0] == 0xEF && raw[1] == 0xBB && raw[2] == 0xBF) {
-    position = 3;
-  }
-  const bool utf8 = encoding == Encoding::utf8;
+  const bool little = content.starts_with("\xFF\xFE");  // UTF-16, little-endian
+  const bool utf8 = !little && !content.starts_with("\xFE\xFF");
+  // Past the byte-order mark, when there is one.
+  std::size_t position = !utf8 ? 2 : content.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   const std::size_t textStart = utf8 ? position : 0;
 
   // The first read fills a whole window; the reader knows it met the end only
@@ -138,7 +128,7 @@ Input decodeInput(std::string_view content) {
       }
       const Decoded step =
           utf8 ? decodeUtf8(raw + position, windowEnd - position, eof)
-               : decodeUtf16(raw + position, windowEnd - position, eof, encoding == Encoding::utf16le);
+               : decodeUtf16(raw + position, windowEnd - position, eof, little);
       if (step.step == Step::incomplete) break;
       if (step.step == Step::ok && !printable(step.value)) {
         input.problem = "control characters are not allowed";

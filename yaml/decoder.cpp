@@ -526,27 +526,18 @@ NodeView Decoder::kept(std::uint32_t index) const {
 
 std::string& Decoder::newError(std::uint32_t line) {
   if (errors_.empty()) errors_ = "yaml: unmarshal errors:";
-  errors_ += "\n  line ";
-  errors_ += std::to_string(line);
-  return errors_;
+  return errors_.append("\n  line ").append(std::to_string(line));
 }
 
 [[gnu::noinline]] void Decoder::typeError(const NodeView& node, std::string_view tag, const Type& type) {
-  std::string& text = newError(node.line);
-  text += ": cannot unmarshal ";
-  text += tag;
+  std::string& text = newError(node.line).append(": cannot unmarshal ").append(tag);
   if (node.kind == NodeKind::Scalar) text += quotedValue(node.text);
-  text += " into ";
-  text += type.name;
+  text.append(" into ").append(type.name);
 }
 
 [[gnu::noinline]] void Decoder::fieldError(const NodeView& key, std::string_view name, std::string_view problem,
                          const Type& type) {
-  std::string& text = newError(key.line);
-  text += ": field ";
-  text += name;
-  text += problem;
-  text += type.name;
+  newError(key.line).append(": field ").append(name).append(problem).append(type.name);
 }
 
 }  // namespace yaml

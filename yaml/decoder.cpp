@@ -68,6 +68,12 @@ bool isMergeKey(const NodeView& node) {
   return node.tagged ? node.tag.is(mergeTag) : node.plain;
 }
 
+// An untagged key's name: its text, unless that reads null, which names the
+// empty key. In line, as every key asks: a call costs more than the test.
+[[gnu::always_inline]] inline std::string_view untaggedName(const NodeView& key) {
+  return key.plain && resolvesToNull(key.text) ? std::string_view{} : key.text;
+}
+
 constexpr char badMerge[] = "map merge requires map or sequence of maps as the value";
 
 }  // namespace
@@ -190,7 +196,7 @@ void Decoder::endNode() {
   // Most keys are plain texts: read in line.
   if (node.kind == NodeKind::Scalar && !node.tagged && !isMergeKey(node)) [[likely]] {
     record.value = Frame::Value::skip;
-    if (visit()) keyNamed(record, node, node.plain && resolvesToNull(node.text) ? std::string_view{} : node.text);
+    if (visit()) keyNamed(record, node, untaggedName(node));
     return;
   }
   takeOtherKey(record, node);
@@ -428,9 +434,7 @@ void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const
     typeError(key, collectionTag(key), textType);
     out.skip = true;
   } else if (!key.tagged) {
-    // Only a null reading changes what an untagged key says.
-    out.text = key.text;
-    if (key.plain && resolvesToNull(out.text)) out.text = {};
+    out.text = untaggedName(key);
   } else if (ScalarValue scalarValue;
              auto error = interpretTaggedScalar(key.text, key.tag, scalarValue, keyStorage_)) {
     out.ok = stop(std::move(*error));

@@ -209,13 +209,10 @@ void Decoder::endNode() {
     return;
   }
   record.value = Frame::Value::skip;
-  const KeyText key = keyText(node);
-  if (!key.ok) return;
-  if (key.skip) {
-    if (node.isCollection()) pushSkip();
-    return;
-  }
-  keyNamed(record, node, key.text);
+  const std::optional<std::string_view> name = keyName(node);
+  if (stopped_) return;
+  if (name) return keyNamed(record, node, *name);
+  if (node.isCollection()) pushSkip();
 }
 
 [[gnu::always_inline]] inline void Decoder::keyNamed(Frame& record, const NodeView& key, std::string_view name) {
@@ -425,24 +422,23 @@ void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const
   return found->second;
 }
 
-[[gnu::noinline]] Decoder::KeyText Decoder::keyText(const NodeView& node) {
+[[gnu::noinline]] std::optional<std::string_view> Decoder::keyName(const NodeView& node) {
   const bool throughAlias = node.kind == NodeKind::Alias;
-  if (!visit() || (throughAlias && !followAlias(node))) return {.text = {}, .ok = false};
-  KeyText out;
+  if (!visit() || (throughAlias && !followAlias(node))) return std::nullopt;
   const NodeView key = throughAlias ? kept(node.target) : node;
+  std::optional<std::string_view> name;
   if (key.kind != NodeKind::Scalar) {
     typeError(key, collectionTag(key), textType);
-    out.skip = true;
   } else if (!key.tagged) {
-    out.text = untaggedName(key);
+    name = untaggedName(key);
   } else if (ScalarValue scalarValue;
              auto error = interpretTaggedScalar(key.text, key.tag, scalarValue, keyStorage_)) {
-    out.ok = stop(std::move(*error));
+    stop(std::move(*error));
   } else {
-    out.text = scalarValue.resolved.reading == Reading::Null ? std::string_view{} : scalarValue.text;
+    name = scalarValue.resolved.reading == Reading::Null ? std::string_view{} : scalarValue.text;
   }
   if (throughAlias) --aliasDepth_;
-  return out;
+  return name;
 }
 
 [[gnu::noinline]] bool Decoder::followAlias(const NodeView& alias) {

@@ -134,14 +134,9 @@ class Decoder {
   void decodeScalar(const NodeView& node, const Type& type, void* dest);
   void decodeOtherScalar(const NodeView& node, const Type& type, void* dest);
   void assign(const NodeView& node, const ScalarValue& scalarValue, const Type& type, void* dest);
-  // A key's text, which may point into keyStorage_; `skip` when it is no
-  // text; not `ok` when decoding stopped.
-  struct KeyText {
-    std::string_view text;
-    bool ok = true;
-    bool skip = false;
-  };
-  KeyText keyText(const NodeView& node);
+  // A key's name, which may point into keyStorage_; none when the key is no
+  // text or decoding stopped.
+  std::optional<std::string_view> keyName(const NodeView& node);
   // A merge key, or a key that is no untagged scalar.
   void takeOtherKey(Frame& record, const NodeView& node);
   // The field a key names, whose value comes next.

@@ -536,7 +536,7 @@ std::string& Decoder::newError(std::uint32_t line) {
 }
 
 [[gnu::noinline]] void Decoder::fieldError(const NodeView& key, std::string_view name, std::string_view problem,
-                         const Type& type) {
+                                           const Type& type) {
   newError(key.line).append(": field ").append(name).append(problem).append(type.name);
 }
 

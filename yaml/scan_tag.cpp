@@ -48,14 +48,14 @@ bool Scanner::scanDirectiveName(const Mark& start, std::string_view& name) {
   return true;
 }
 
-bool Scanner::scanVersionNumber(const Mark& start, int& number) {
+bool Scanner::scanVersionNumber(const Mark& start, std::uint8_t& number) {
   constexpr int maxLength = 2;
   number = 0;
   int length = 0;
   if (!need(1)) return false;
   while (chars::isDigit(at())) {
     if (++length > maxLength) return fail("found extremely long version number", start);
-    number = number * 10 + (at() - '0');
+    number = static_cast<std::uint8_t>(number * 10 + (at() - '0'));
     advance();
     if (!need(1)) return false;
   }

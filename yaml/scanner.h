@@ -447,7 +447,7 @@ class Scanner {
   bool scanDirective(Token& token);
   bool skipAlphanumerics();
   bool scanDirectiveName(const Mark& start, std::string_view& name);
-  bool scanVersionNumber(const Mark& start, int& number);
+  bool scanVersionNumber(const Mark& start, std::uint8_t& number);
   bool scanTagDirective(const Mark& start, Token& token);
   bool scanAnchor(TokenType type, Token& token);
   bool scanTag(Token& token);

@@ -48,13 +48,13 @@ struct Token {
   // The flow level the scanner made it at, where the simple key it may start
   // is kept (an opening bracket's, one level out).
   std::uint16_t level = 0;
+  // VersionDirective: the version numbers, of two digits at most.
+  std::uint8_t major = 0, minor = 0;
   Mark start, end;
   // Scalar: its value. Alias, Anchor: the name. Tag, TagDirective: the handle.
   std::string_view value;
   // Tag: the suffix. TagDirective: the prefix.
   std::string_view suffix;
-  // VersionDirective: the version numbers.
-  int major = 0, minor = 0;
 };
 
 }  // namespace yaml

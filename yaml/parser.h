@@ -368,38 +368,25 @@ bool Parser<Handler>::node(Event& event, bool block, bool indentlessSequence) {
     skip();
     return true;
   }
-  Mark start = token->start, end = token->start, tagMark;
+  const Mark start = token->start;
+  Mark end = start, tagMark;
   std::string_view anchor, handle, suffix;
   bool tagged = false;
-  if (token->type == TokenType::Anchor) {
-    anchor = token->value;
-    start = token->start;
-    end = token->end;
-    skip();
-    if (!(token = peek())) return false;
-    if (token->type == TokenType::Tag) {
+  // The properties: at most one anchor and one tag, in either order.
+  for (;;) {
+    if (token->type == TokenType::Anchor && anchor.empty()) {
+      anchor = token->value;
+    } else if (token->type == TokenType::Tag && !tagged) {
       tagged = true;
       handle = token->value;
       suffix = token->suffix;
       tagMark = token->start;
-      end = token->end;
-      skip();
-      if (!(token = peek())) return false;
+    } else {
+      break;
     }
-  } else if (token->type == TokenType::Tag) {
-    tagged = true;
-    handle = token->value;
-    suffix = token->suffix;
-    start = tagMark = token->start;
     end = token->end;
     skip();
     if (!(token = peek())) return false;
-    if (token->type == TokenType::Anchor) {
-      anchor = token->value;
-      end = token->end;
-      skip();
-      if (!(token = peek())) return false;
-    }
   }
   std::string_view prefix;
   if (tagged && !handle.empty() && !tagPrefix(handle, suffix, tagMark, prefix)) return false;
@@ -408,15 +395,18 @@ bool Parser<Handler>::node(Event& event, bool block, bool indentlessSequence) {
   event.tagged = tagged;
   event.tagPrefix = prefix;
   event.tagSuffix = suffix;
-  if (indentlessSequence && token->type == TokenType::BlockEntry) {
-    event.type = EventType::SequenceStart;
+  // A collection opens at its first token, which its own state reads.
+  const auto open = [&](EventType type, bool flow, State first) {
+    event.type = type;
+    event.flow = flow;
     event.end = token->end;
-    state_ = State::IndentlessSequenceEntry;
+    state_ = first;
     return true;
-  }
+  };
+  if (indentlessSequence && token->type == TokenType::BlockEntry)
+    return open(EventType::SequenceStart, false, State::IndentlessSequenceEntry);
   switch (token->type) {
     case TokenType::Scalar:
-      event.type = EventType::Scalar;
       event.end = token->end;
       event.value = token->value;
       event.style = token->style;
@@ -424,40 +414,23 @@ bool Parser<Handler>::node(Event& event, bool block, bool indentlessSequence) {
       skip();
       return true;
     case TokenType::FlowSequenceStart:
-      event.type = EventType::SequenceStart;
-      event.flow = true;
-      event.end = token->end;
-      state_ = State::FlowSequenceFirstEntry;
-      return true;
+      return open(EventType::SequenceStart, true, State::FlowSequenceFirstEntry);
     case TokenType::FlowMappingStart:
-      event.type = EventType::MappingStart;
-      event.flow = true;
-      event.end = token->end;
-      state_ = State::FlowMappingFirstKey;
-      return true;
+      return open(EventType::MappingStart, true, State::FlowMappingFirstKey);
     case TokenType::BlockSequenceStart:
-      if (!block) break;
-      event.type = EventType::SequenceStart;
-      event.end = token->end;
-      state_ = State::BlockSequenceFirstEntry;
-      return true;
+      if (block) return open(EventType::SequenceStart, false, State::BlockSequenceFirstEntry);
+      break;
     case TokenType::BlockMappingStart:
-      if (!block) break;
-      event.type = EventType::MappingStart;
-      event.end = token->end;
-      state_ = State::BlockMappingFirstKey;
-      return true;
+      if (block) return open(EventType::MappingStart, false, State::BlockMappingFirstKey);
+      break;
     default:
       break;
   }
-  if (!anchor.empty() || tagged) {
-    // An anchor or a tag on nothing: an empty scalar.
-    event.type = EventType::Scalar;
-    event.end = end;
-    state_ = popState();
-    return true;
-  }
-  return fail("did not find expected node content", token->start);
+  // An anchor or a tag on nothing: an empty scalar.
+  if (anchor.empty() && !tagged) return fail("did not find expected node content", token->start);
+  event.end = end;
+  state_ = popState();
+  return true;
 }
 
 template <EventHandler Handler>

@@ -137,10 +137,12 @@ class Parser : public ParserCore {
   // the "]".
   bool nextFlowSequenceEntry(bool first, const Token*& token);
   bool flowSequenceEntryMappingKey(Event& event);
-  bool flowSequenceEntryMappingValue(Event& event);
   bool flowSequenceEntryMappingEnd(Event& event);
   bool flowMappingKey(Event& event, bool first);
-  bool flowMappingValue(Event& event, bool empty);
+  // The value of a flow mapping's entry or of a pair "? key : value" in a
+  // flow sequence, which `close` ends, with `next` the state after it; empty
+  // for an entry without ":" (`empty`).
+  bool flowValue(Event& event, bool empty, TokenType close, State next);
   bool endCollection(Event& event, EventType type, const Token& token);
   // The ends of sequences that are entries of sequences, from the one at
   // the head: each handed over at once, as long as they come and the
@@ -253,7 +255,7 @@ bool Parser<Handler>::step(Event& event) {
     case State::FlowSequenceEntryMappingKey:
       return flowSequenceEntryMappingKey(event);
     case State::FlowSequenceEntryMappingValue:
-      return flowSequenceEntryMappingValue(event);
+      return flowValue(event, false, TokenType::FlowSequenceEnd, State::FlowSequenceEntryMappingEnd);
     case State::FlowSequenceEntryMappingEnd:
       return flowSequenceEntryMappingEnd(event);
     case State::FlowMappingFirstKey:
@@ -261,9 +263,9 @@ bool Parser<Handler>::step(Event& event) {
     case State::FlowMappingKey:
       return flowMappingKey(event, false);
     case State::FlowMappingValue:
-      return flowMappingValue(event, false);
+      return flowValue(event, false, TokenType::FlowMappingEnd, State::FlowMappingKey);
     case State::FlowMappingEmptyValue:
-      return flowMappingValue(event, true);
+      return flowValue(event, true, TokenType::FlowMappingEnd, State::FlowMappingKey);
     case State::End:
       break;
   }
@@ -725,20 +727,6 @@ bool Parser<Handler>::flowSequenceEntryMappingKey(Event& event) {
   return emptyScalar(event, mark);
 }
 
-template <EventHandler Handler>
-bool Parser<Handler>::flowSequenceEntryMappingValue(Event& event) {
-  const Token* token = peek();
-  if (!token) return false;
-  if (token->type == TokenType::Value) {
-    skip();
-    if (!(token = peek())) return false;
-    if (token->type != TokenType::FlowEntry && token->type != TokenType::FlowSequenceEnd) {
-      return nodeThen(event, State::FlowSequenceEntryMappingEnd, false, false);
-    }
-  }
-  state_ = State::FlowSequenceEntryMappingEnd;
-  return emptyScalar(event, token->start);
-}
 
 template <EventHandler Handler>
 bool Parser<Handler>::flowSequenceEntryMappingEnd(Event& event) {
@@ -770,21 +758,15 @@ bool Parser<Handler>::flowMappingKey(Event& event, bool first) {
 }
 
 template <EventHandler Handler>
-bool Parser<Handler>::flowMappingValue(Event& event, bool empty) {
+bool Parser<Handler>::flowValue(Event& event, bool empty, TokenType close, State next) {
   const Token* token = peek();
   if (!token) return false;
-  if (empty) {
-    state_ = State::FlowMappingKey;
-    return emptyScalar(event, token->start);
-  }
-  if (token->type == TokenType::Value) {
+  if (!empty && token->type == TokenType::Value) {
     skip();
     if (!(token = peek())) return false;
-    if (token->type != TokenType::FlowEntry && token->type != TokenType::FlowMappingEnd) {
-      return nodeThen(event, State::FlowMappingKey, false, false);
-    }
+    if (token->type != TokenType::FlowEntry && token->type != close) return nodeThen(event, next, false, false);
   }
-  state_ = State::FlowMappingKey;
+  state_ = next;
   return emptyScalar(event, token->start);
 }
 

@@ -294,28 +294,27 @@ bool Parser<Handler>::documentStart(Event& event, bool implicit) {
     }
   }
   const TokenType type = token->type;
-  if (implicit && type != TokenType::VersionDirective && type != TokenType::TagDirective &&
-      type != TokenType::DocumentStart && type != TokenType::StreamEnd) {
-    if (!processDirectives()) return false;
-    states_.push_back(State::DocumentEnd);
-    state_ = State::BlockNode;
-    parser_detail::simpleEvent(event, EventType::DocumentStart, token->start, token->start);
-    return true;
-  }
-  if (type != TokenType::StreamEnd) {
-    const Mark start = token->start;
-    if (!processDirectives()) return false;
-    if (!(token = peek())) return false;
-    if (token->type != TokenType::DocumentStart)
-      return fail("did not find expected <document start>", token->start);
-    states_.push_back(State::DocumentEnd);
-    state_ = State::DocumentContent;
-    parser_detail::simpleEvent(event, EventType::DocumentStart, start, token->end);
+  if (type == TokenType::StreamEnd) {
+    state_ = State::End;
+    parser_detail::simpleEvent(event, EventType::StreamEnd, token->start, token->end);
     skip();
     return true;
   }
-  state_ = State::End;
-  parser_detail::simpleEvent(event, EventType::StreamEnd, token->start, token->end);
+  // Only the first document may start without directives and "---".
+  const bool bare = implicit && type != TokenType::VersionDirective && type != TokenType::TagDirective &&
+                    type != TokenType::DocumentStart;
+  const Mark start = token->start;
+  if (!processDirectives()) return false;
+  states_.push_back(State::DocumentEnd);
+  if (bare) {
+    state_ = State::BlockNode;
+    parser_detail::simpleEvent(event, EventType::DocumentStart, start, start);
+    return true;
+  }
+  if (!(token = peek())) return false;
+  if (token->type != TokenType::DocumentStart) return fail("did not find expected <document start>", token->start);
+  state_ = State::DocumentContent;
+  parser_detail::simpleEvent(event, EventType::DocumentStart, start, token->end);
   skip();
   return true;
 }

@@ -206,6 +206,8 @@ inline void scalarEvent(Event& event, const Token& token) {
 }
 
 constexpr std::uint32_t bit(TokenType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
+// The tokens that end the node after a block mapping's "?" or ":".
+constexpr std::uint32_t mappingStops = bit(TokenType::Key) | bit(TokenType::Value) | bit(TokenType::BlockEnd);
 
 }  // namespace parser_detail
 
@@ -500,9 +502,9 @@ bool Parser<Handler>::sequenceEntry(Event& event, State entry) {
         return itemLine(line_) && blockMappingKey(event, false);
       }
       if (!scanner_.scanFlowItem(flowItem_)) {
+        // An indentless sequence is a mapping's value: its entry ends at the mapping's "?" or ":" too.
         const std::uint32_t stops = entry == State::IndentlessSequenceEntry
-                                        ? bit(TokenType::BlockEntry) | bit(TokenType::Key) |
-                                              bit(TokenType::Value) | bit(TokenType::BlockEnd)
+                                        ? bit(TokenType::BlockEntry) | parser_detail::mappingStops
                                         : bit(TokenType::BlockEntry) | bit(TokenType::BlockEnd);
         return afterIndicator(event, entry, false, stops);
       }
@@ -583,7 +585,6 @@ bool Parser<Handler>::nextItemLine(const LineEntry& line) {
 
 template <EventHandler Handler>
 bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
-  using parser_detail::bit;
   // Most lines of a configuration are "key: value", read at once as long
   // as they come; the mapping's state is as before.
   if (!first) {
@@ -608,20 +609,17 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
     if (!(token = peek())) return false;
   }
   if (token->type == TokenType::Key)
-    return afterIndicator(event, State::BlockMappingValue, true,
-                          bit(TokenType::Key) | bit(TokenType::Value) | bit(TokenType::BlockEnd));
+    return afterIndicator(event, State::BlockMappingValue, true, parser_detail::mappingStops);
   if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::MappingEnd, *token);
   return fail("did not find expected key", token->start);
 }
 
 template <EventHandler Handler>
 bool Parser<Handler>::blockMappingValue(Event& event) {
-  using parser_detail::bit;
   const Token* token = peek();
   if (!token) return false;
   if (token->type == TokenType::Value)
-    return afterIndicator(event, State::BlockMappingKey, true,
-                          bit(TokenType::Key) | bit(TokenType::Value) | bit(TokenType::BlockEnd));
+    return afterIndicator(event, State::BlockMappingKey, true, parser_detail::mappingStops);
   state_ = State::BlockMappingKey;
   return emptyScalar(event, token->start);
 }

@@ -4,11 +4,6 @@
 #include <string>
 
 namespace yaml {
-namespace {
-
-constexpr std::string_view standardPrefix = "tag:yaml.org,2002:";
-
-}  // namespace
 
 bool ParserCore::fail(std::string_view text, const Mark& mark) {
   problem_ = {ProblemClass::Structure, std::string(text), mark, Mark{}};
@@ -34,16 +29,16 @@ bool ParserCore::processDirectives() {
   }
   // The standard handles, unless the document gave them prefixes of its own.
   tagDirectives_.try_emplace("!", "!");
-  tagDirectives_.try_emplace("!!", standardPrefix);
+  tagDirectives_.try_emplace("!!", "tag:yaml.org,2002:");
   return true;
 }
 
 bool ParserCore::tagPrefix(std::string_view handle, std::string_view suffix, const Mark& tagMark,
                            std::string_view& prefix) {
   const auto directive = tagDirectives_.find(handle);
-  const bool found = directive != tagDirectives_.end();
-  if (found) prefix = directive->second;
-  if (!found || (prefix.empty() && suffix.empty())) return fail("found undefined tag handle", tagMark);
+  if (directive == tagDirectives_.end() || (directive->second.empty() && suffix.empty()))
+    return fail("found undefined tag handle", tagMark);
+  prefix = directive->second;
   return true;
 }
 

@@ -36,6 +36,12 @@ class Cursor {
     return value;
   }
 
+  // A number of one or two digits from `min` to `max`.
+  bool field(int min, int max) {
+    const int value = number(1, 2);
+    return value >= min && value <= max;
+  }
+
  private:
   std::string_view text_;
   std::size_t pos_ = 0;
@@ -50,14 +56,8 @@ int daysInMonth(int year, int month) {
 
 // H:M:S, each part of one or two digits, then an optional fraction of a second.
 bool readTimeOfDay(Cursor& in) {
-  const int hour = in.number(1, 2);
-  if (hour < 0 || hour > 23 || !in.skip(':')) return false;
-  const int minute = in.number(1, 2);
-  if (minute < 0 || minute > 59 || !in.skip(':')) return false;
-  const int second = in.number(1, 2);
-  if (second < 0 || second > 59) return false;
-  if (in.skip('.') || in.skip(',')) return in.number(1, 9) >= 0;
-  return true;
+  if (!(in.field(0, 23) && in.skip(':') && in.field(0, 59) && in.skip(':') && in.field(0, 59))) return false;
+  return !(in.skip('.') || in.skip(',')) || in.number(1, 9) >= 0;
 }
 
 // "Z", or a signed offset of two-digit hours and minutes; any offset is taken.
@@ -74,9 +74,7 @@ bool isTimestamp(std::string_view text) {
   const int year = in.number(4, 4);
   if (year < 0 || !in.skip('-')) return false;
   const int month = in.number(1, 2);
-  if (month < 1 || month > 12 || !in.skip('-')) return false;
-  const int day = in.number(1, 2);
-  if (day < 1 || day > daysInMonth(year, month)) return false;
+  if (month < 1 || month > 12 || !in.skip('-') || !in.field(1, daysInMonth(year, month))) return false;
   if (in.atEnd()) return true;
 
   if (in.skip('T') || in.skip('t')) return readTimeOfDay(in) && readZone(in) && in.atEnd();

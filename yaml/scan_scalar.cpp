@@ -38,25 +38,24 @@ bool Scanner::scanBlockScalar(bool literal, Token& token) {
   // The chomping and indentation indicators, in either order.
   int chomping = 0;  // -1 strip, +1 keep
   std::int64_t increment = 0;
+  // Past a chomping indicator at the head, if any; then the next character is ready.
   auto takeChomping = [&] {
-    if (!check('+') && !check('-')) return;
-    chomping = check('+') ? 1 : -1;
-    advance();
+    if (check('+') || check('-')) {
+      chomping = check('+') ? 1 : -1;
+      advance();
+    }
+    return need(1);
   };
-  if (!need(1)) return false;
-  takeChomping();
-  if (!need(1)) return false;
+  if (!need(1) || !takeChomping()) return false;
   if (chars::isDigit(at())) {
     if (check('0')) return fail("found an indentation indicator equal to 0", start);
     increment = at() - '0';
     advance();
-    if (!need(1)) return false;
-    if (chomping == 0) takeChomping();
+    if (!need(1) || (chomping == 0 && !takeChomping())) return false;
   }
   if (!skipLineEnd(start)) return false;
   Mark end = mark_;
-  std::int64_t indent = 0;
-  if (increment) indent = indent_ >= 0 ? indent_ + increment : increment;
+  std::int64_t indent = increment == 0 ? 0 : std::max<std::int64_t>(indent_, 0) + increment;
 
   clearScratch();
   if (!scanBlockScalarBreaks(indent, start, end)) return false;

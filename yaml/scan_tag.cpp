@@ -13,8 +13,7 @@ bool Scanner::scanDirective(Token& token) {
   if (!scanDirectiveName(start, name)) return false;
   TokenType type = TokenType::VersionDirective;
   if (name == "YAML") {
-    if (!need(1) || !skipBlanks(true)) return false;
-    if (!scanVersionNumber(start, token.major)) return false;
+    if (!need(1) || !skipBlanks(true) || !scanVersionNumber(start, token.major)) return false;
     if (!check('.')) return fail("did not find expected digit or '.' character", start);
     advance();
     if (!scanVersionNumber(start, token.minor)) return false;
@@ -64,13 +63,9 @@ bool Scanner::scanVersionNumber(const Mark& start, std::uint8_t& number) {
 }
 
 bool Scanner::scanTagDirective(const Mark& start, Token& token) {
-  if (!need(1) || !skipBlanks(true)) return false;
-  if (!scanTagHandle(true, start, token.value)) return false;
-  if (!need(1)) return false;
+  if (!need(1) || !skipBlanks(true) || !scanTagHandle(true, start, token.value) || !need(1)) return false;
   if (!isBlank()) return fail("did not find expected whitespace", start);
-  if (!skipBlanks(true)) return false;
-  if (!scanTagUri({}, start, token.suffix)) return false;
-  if (!need(1)) return false;
+  if (!skipBlanks(true) || !scanTagUri({}, start, token.suffix) || !need(1)) return false;
   if (!isBlankZ()) return fail("did not find expected whitespace or line break", start);
   return true;
 }

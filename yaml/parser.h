@@ -289,11 +289,10 @@ template <EventHandler Handler>
 bool Parser<Handler>::documentStart(Event& event, bool implicit) {
   const Token* token = peek();
   if (!token) return false;
-  if (!implicit) {
-    while (token->type == TokenType::DocumentEnd) {
-      skip();
-      if (!(token = peek())) return false;
-    }
+  // Past the "..." after the document before, once there was one.
+  while (!implicit && token->type == TokenType::DocumentEnd) {
+    skip();
+    if (!(token = peek())) return false;
   }
   const TokenType type = token->type;
   if (type == TokenType::StreamEnd) {
@@ -459,9 +458,7 @@ bool Parser<Handler>::afterIndicator(Event& event, State next, bool indentlessSe
   skip();
   const Token* token = peek();
   if (!token) return false;
-  if (!(stops & parser_detail::bit(token->type))) {
-    return nodeThen(event, next, true, indentlessSequence);
-  }
+  if (!(stops & parser_detail::bit(token->type))) return nodeThen(event, next, true, indentlessSequence);
   state_ = next;
   return emptyScalar(event, mark);
 }
@@ -715,15 +712,13 @@ bool Parser<Handler>::flowSequenceEntryMappingKey(Event& event) {
   const Token* token = peek();
   if (!token) return false;
   const TokenType type = token->type;
-  if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowSequenceEnd) {
+  if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowSequenceEnd)
     return nodeThen(event, State::FlowSequenceEntryMappingValue, false, false);
-  }
   const Mark mark = token->end;
   skip();
   state_ = State::FlowSequenceEntryMappingValue;
   return emptyScalar(event, mark);
 }
-
 
 template <EventHandler Handler>
 bool Parser<Handler>::flowSequenceEntryMappingEnd(Event& event) {
@@ -742,15 +737,12 @@ bool Parser<Handler>::flowMappingKey(Event& event, bool first) {
     skip();
     if (!(token = peek())) return false;
     const TokenType type = token->type;
-    if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowMappingEnd) {
+    if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowMappingEnd)
       return nodeThen(event, State::FlowMappingValue, false, false);
-    }
     state_ = State::FlowMappingValue;
     return emptyScalar(event, token->start);
   }
-  if (token->type != TokenType::FlowMappingEnd) {
-    return nodeThen(event, State::FlowMappingEmptyValue, false, false);
-  }
+  if (token->type != TokenType::FlowMappingEnd) return nodeThen(event, State::FlowMappingEmptyValue, false, false);
   return endCollection(event, EventType::MappingEnd, *token);
 }
 

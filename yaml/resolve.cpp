@@ -94,22 +94,15 @@ const Resolved* findFixedWord(std::string_view text) {
   return slot.key == key ? slot.resolved : nullptr;
 }
 
-// `text` without its "_"; the copy, when one is needed, lives in `storage`.
-std::string_view withoutUnderscores(std::string_view text, std::string& storage) {
-  if (text.find('_') == std::string_view::npos) return text;
-  storage.reserve(text.size());
-  for (const char c : text) {
-    if (c != '_') storage.push_back(c);
-  }
-  return storage;
-}
-
 // An integer, else a float, with every "_" ignored; text when it is neither.
 Resolved resolveNumber(std::string_view text) {
-  std::string storage;
-  const std::string_view plain = withoutUnderscores(text, storage);
-  if (const std::optional<Resolved> integer = readInteger(plain)) return *integer;
-  if (const std::optional<double> value = readFloat(plain)) return real(*value);
+  std::string withoutUnderscores;  // made only where there is one
+  if (text.find('_') != std::string_view::npos) {
+    std::erase(withoutUnderscores.assign(text), '_');
+    text = withoutUnderscores;
+  }
+  if (const std::optional<Resolved> integer = readInteger(text)) return *integer;
+  if (const std::optional<double> value = readFloat(text)) return real(*value);
   return {};
 }
 

@@ -58,8 +58,7 @@ bool Scanner::scanBlockScalar(bool literal, Token& token) {
   std::int64_t indent = increment == 0 ? 0 : std::max<std::int64_t>(indent_, 0) + increment;
 
   clearScratch();
-  if (!scanBlockScalarBreaks(indent, start, end)) return false;
-  if (!need(1)) return false;
+  if (!scanBlockScalarBreaks(indent, start, end) || !need(1)) return false;
   bool leadingBlank = false;
   while (static_cast<std::int64_t>(mark_.column) == indent && !isZ()) {
     const bool trailingBlank = isBlank();

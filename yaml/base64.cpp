@@ -10,18 +10,14 @@ namespace yaml {
 namespace {
 
 // The 6-bit value of each alphabet character; -1 for every other byte.
-constexpr std::array<std::int8_t, 256> makeSextets() {
+constexpr auto sextets = [] {
   std::array<std::int8_t, 256> table{};
   table.fill(-1);
-  constexpr std::string_view alphabet =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  for (std::size_t i = 0; i < alphabet.size(); ++i) {
+  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (std::size_t i = 0; i < alphabet.size(); ++i)
     table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
-  }
   return table;
-}
-
-constexpr std::array<std::int8_t, 256> sextets = makeSextets();
+}();
 
 // The first `count` bytes of a 24-bit group.
 void appendGroup(std::string& bytes, std::uint32_t group, std::size_t count) {

@@ -341,14 +341,12 @@ template <EventHandler Handler>
 bool Parser<Handler>::documentEnd(Event& event) {
   const Token* token = peek();
   if (!token) return false;
-  Mark start = token->start, end = token->start;
-  if (token->type == TokenType::DocumentEnd) {
-    end = token->end;
-    skip();
-  }
+  // Without "...", the end is empty, at the token after the document.
+  const bool explicitEnd = token->type == TokenType::DocumentEnd;
+  parser_detail::simpleEvent(event, EventType::DocumentEnd, token->start, explicitEnd ? token->end : token->start);
+  if (explicitEnd) skip();
   tagDirectives_.clear();
   state_ = State::DocumentStart;
-  parser_detail::simpleEvent(event, EventType::DocumentEnd, start, end);
   return true;
 }
 

@@ -104,13 +104,10 @@ bool Scanner::scanTag(Token& token) {
       token.value = handle;
       if (!scanTagUri({}, start, token.suffix)) return false;
     } else {
-      // Not a handle after all: "!suffix", or "!" alone.
+      // Not a handle after all: "!suffix", or "!" alone, which has none.
       if (!scanTagUri(handle, start, token.suffix)) return false;
-      token.value = "!";
-      if (token.suffix.empty()) {
-        token.value = {};
-        token.suffix = "!";
-      }
+      token.value = token.suffix.empty() ? std::string_view{} : "!";
+      if (token.suffix.empty()) token.suffix = "!";
     }
   }
   if (!need(1)) return false;

@@ -222,54 +222,31 @@ bool Parser<Handler>::parse() {
 template <EventHandler Handler>
 bool Parser<Handler>::step(Event& event) {
   switch (state_) {
-    case State::StreamStart:
-      return streamStart(event);
-    case State::ImplicitDocumentStart:
-      return documentStart(event, true);
-    case State::DocumentStart:
-      return documentStart(event, false);
-    case State::DocumentContent:
-      return documentContent(event);
-    case State::DocumentEnd:
-      return documentEnd(event);
-    case State::BlockNode:
-      return node(event, true, false);
-    case State::BlockNodeOrIndentlessSequence:
-      return node(event, true, true);
-    case State::FlowNode:
-      return node(event, false, false);
-    case State::BlockSequenceFirstEntry:
-      return sequenceEntry(event, State::BlockSequenceFirstEntry);
-    case State::BlockSequenceEntry:
-      return sequenceEntry(event, State::BlockSequenceEntry);
-    case State::IndentlessSequenceEntry:
-      return sequenceEntry(event, State::IndentlessSequenceEntry);
-    case State::BlockMappingFirstKey:
-      return blockMappingKey(event, true);
-    case State::BlockMappingKey:
-      return blockMappingKey(event, false);
-    case State::BlockMappingValue:
-      return blockMappingValue(event);
-    case State::FlowSequenceFirstEntry:
-      return flowSequenceEntry(event, true);
-    case State::FlowSequenceEntry:
-      return flowSequenceEntry(event, false);
-    case State::FlowSequenceEntryMappingKey:
-      return flowSequenceEntryMappingKey(event);
+    case State::StreamStart: return streamStart(event);
+    case State::ImplicitDocumentStart: return documentStart(event, true);
+    case State::DocumentStart: return documentStart(event, false);
+    case State::DocumentContent: return documentContent(event);
+    case State::DocumentEnd: return documentEnd(event);
+    case State::BlockNode: return node(event, true, false);
+    case State::BlockNodeOrIndentlessSequence: return node(event, true, true);
+    case State::FlowNode: return node(event, false, false);
+    case State::BlockSequenceFirstEntry: return sequenceEntry(event, State::BlockSequenceFirstEntry);
+    case State::BlockSequenceEntry: return sequenceEntry(event, State::BlockSequenceEntry);
+    case State::IndentlessSequenceEntry: return sequenceEntry(event, State::IndentlessSequenceEntry);
+    case State::BlockMappingFirstKey: return blockMappingKey(event, true);
+    case State::BlockMappingKey: return blockMappingKey(event, false);
+    case State::BlockMappingValue: return blockMappingValue(event);
+    case State::FlowSequenceFirstEntry: return flowSequenceEntry(event, true);
+    case State::FlowSequenceEntry: return flowSequenceEntry(event, false);
+    case State::FlowSequenceEntryMappingKey: return flowSequenceEntryMappingKey(event);
     case State::FlowSequenceEntryMappingValue:
       return flowValue(event, false, TokenType::FlowSequenceEnd, State::FlowSequenceEntryMappingEnd);
-    case State::FlowSequenceEntryMappingEnd:
-      return flowSequenceEntryMappingEnd(event);
-    case State::FlowMappingFirstKey:
-      return flowMappingKey(event, true);
-    case State::FlowMappingKey:
-      return flowMappingKey(event, false);
-    case State::FlowMappingValue:
-      return flowValue(event, false, TokenType::FlowMappingEnd, State::FlowMappingKey);
-    case State::FlowMappingEmptyValue:
-      return flowValue(event, true, TokenType::FlowMappingEnd, State::FlowMappingKey);
-    case State::End:
-      break;
+    case State::FlowSequenceEntryMappingEnd: return flowSequenceEntryMappingEnd(event);
+    case State::FlowMappingFirstKey: return flowMappingKey(event, true);
+    case State::FlowMappingKey: return flowMappingKey(event, false);
+    case State::FlowMappingValue: return flowValue(event, false, TokenType::FlowMappingEnd, State::FlowMappingKey);
+    case State::FlowMappingEmptyValue: return flowValue(event, true, TokenType::FlowMappingEnd, State::FlowMappingKey);
+    case State::End: break;
   }
   return false;
 }

@@ -183,9 +183,7 @@ bool Scanner::scanUriEscapes(const Mark& start, std::string& out) {
       return fail("found an incorrect trailing UTF-8 octet", start);
     }
     out += static_cast<char>(octet);
-    advance();
-    advance();
-    advance();
+    for (int k = 0; k < 3; ++k) advance();  // "%XX"
   } while (--width);
   return true;
 }

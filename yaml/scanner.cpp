@@ -403,34 +403,32 @@ bool Scanner::fetchStreamStart() {
   return true;
 }
 
+bool Scanner::closeBlocks() {
+  unrollIndent(-1);
+  if (!removeSimpleKey()) return false;
+  simpleKeyAllowed_ = false;
+  return true;
+}
+
 bool Scanner::fetchStreamEnd() {
   // The stream ends on a line of its own.
   if (mark_.column != 0) {
     mark_.column = 0;
     ++mark_.line;
   }
-  unrollIndent(-1);
-  if (!removeSimpleKey()) return false;
-  simpleKeyAllowed_ = false;
+  if (!closeBlocks()) return false;
   push(TokenType::StreamEnd, mark_, mark_);
   return true;
 }
 
 bool Scanner::fetchDirective() {
-  unrollIndent(-1);
-  if (!removeSimpleKey()) return false;
-  simpleKeyAllowed_ = false;
-  return scanInPlace([&](Token& token) { return scanDirective(token); });
+  return closeBlocks() && scanInPlace([&](Token& token) { return scanDirective(token); });
 }
 
 bool Scanner::fetchDocumentIndicator(TokenType type) {
-  unrollIndent(-1);
-  if (!removeSimpleKey()) return false;
-  simpleKeyAllowed_ = false;
+  if (!closeBlocks()) return false;
   const Mark start = mark_;
-  advance();
-  advance();
-  advance();
+  mark_ = asciiAt(start, start.offset + 3);  // "---" or "..."
   push(type, start, mark_);
   return true;
 }

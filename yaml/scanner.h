@@ -319,6 +319,8 @@ class Scanner {
   void decreaseFlowLevel(bool mapping);
 
   // Fetchers, one per kind of token.
+  // Ends every block and the key at hand: before a directive, a document marker or the end.
+  bool closeBlocks();
   bool fetchStreamStart();
   bool fetchStreamEnd();
   bool fetchDirective();

@@ -498,11 +498,16 @@ bool Scanner::fetchFlowEntry() {
   return true;
 }
 
+// In block context a "-", "?" or ":" needs a key allowed, and may open its collection.
+[[gnu::always_inline]] inline bool Scanner::blockIndicator(TokenType collection, const char* refusal) {
+  if (flowLevel_ > 0) return true;
+  if (!simpleKeyAllowed_) return fail(refusal, mark_);
+  return rollIndent(mark_.column, collection, mark_);
+}
+
 bool Scanner::fetchBlockEntry() {
-  if (flowLevel_ == 0) {
-    if (!simpleKeyAllowed_) return fail("block sequence entries are not allowed in this context", mark_);
-    if (!rollIndent(mark_.column, TokenType::BlockSequenceStart, mark_)) return false;
-  }
+  if (!blockIndicator(TokenType::BlockSequenceStart, "block sequence entries are not allowed in this context"))
+    return false;
   if (!removeSimpleKey()) return false;
   simpleKeyAllowed_ = true;
   pushIndicator(TokenType::BlockEntry);
@@ -510,10 +515,7 @@ bool Scanner::fetchBlockEntry() {
 }
 
 bool Scanner::fetchKey() {
-  if (flowLevel_ == 0) {
-    if (!simpleKeyAllowed_) return fail("mapping keys are not allowed in this context", mark_);
-    if (!rollIndent(mark_.column, TokenType::BlockMappingStart, mark_)) return false;
-  }
+  if (!blockIndicator(TokenType::BlockMappingStart, "mapping keys are not allowed in this context")) return false;
   if (!removeSimpleKey()) return false;
   simpleKeyAllowed_ = flowLevel_ == 0;
   pushIndicator(TokenType::Key);
@@ -537,10 +539,8 @@ bool Scanner::fetchValue() {
     simpleKeys_.back().possible = false;
     simpleKeyAllowed_ = false;
   } else {
-    if (flowLevel_ == 0) {
-      if (!simpleKeyAllowed_) return fail("mapping values are not allowed in this context", mark_);
-      if (!rollIndent(mark_.column, TokenType::BlockMappingStart, mark_)) return false;
-    }
+    if (!blockIndicator(TokenType::BlockMappingStart, "mapping values are not allowed in this context"))
+      return false;
     simpleKeyAllowed_ = flowLevel_ == 0;
   }
   pushIndicator(TokenType::Value);

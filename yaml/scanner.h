@@ -328,6 +328,7 @@ class Scanner {
   bool fetchFlowCollectionStart(TokenType type);
   bool fetchFlowCollectionEnd(TokenType type);
   bool fetchFlowEntry();
+  bool blockIndicator(TokenType collection, const char* refusal);
   bool fetchBlockEntry();
   bool fetchKey();
   bool fetchValue();

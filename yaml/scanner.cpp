@@ -245,21 +245,19 @@ bool Scanner::fetchToken() {
   if (c == ':' && (flowLevel_ > 0 || isBlankZ(1))) return fetchValue();
   switch (c) {
     case '*':
-      return fetchAnchor(TokenType::Alias);
-    case '&':
-      return fetchAnchor(TokenType::Anchor);
+    case '&': {
+      const TokenType type = c == '*' ? TokenType::Alias : TokenType::Anchor;
+      return fetchContent(true, [&](Token& token) { return scanAnchor(type, token); });
+    }
     case '!':
-      return fetchTag();
+      return fetchContent(true, [&](Token& token) { return scanTag(token); });
     case '|':
-      if (flowLevel_ == 0) return fetchBlockScalar(true);
-      break;
     case '>':
-      if (flowLevel_ == 0) return fetchBlockScalar(false);
+      if (flowLevel_ == 0) return fetchContent(false, [&](Token& token) { return scanBlockScalar(c == '|', token); });
       break;
     case '\'':
-      return fetchFlowScalar(true);
     case '"':
-      return fetchFlowScalar(false);
+      return fetchContent(true, [&](Token& token) { return scanFlowScalar(c == '\'', token); });
     default:
       break;
   }
@@ -554,22 +552,6 @@ bool Scanner::fetchContent(bool startsKey, Scan scan) {
   if (startsKey ? !saveSimpleKey() : !removeSimpleKey()) return false;
   simpleKeyAllowed_ = !startsKey;
   return scanInPlace(scan);
-}
-
-bool Scanner::fetchAnchor(TokenType type) {
-  return fetchContent(true, [&](Token& token) { return scanAnchor(type, token); });
-}
-
-bool Scanner::fetchTag() {
-  return fetchContent(true, [&](Token& token) { return scanTag(token); });
-}
-
-bool Scanner::fetchBlockScalar(bool literal) {
-  return fetchContent(false, [&](Token& token) { return scanBlockScalar(literal, token); });
-}
-
-bool Scanner::fetchFlowScalar(bool single) {
-  return fetchContent(true, [&](Token& token) { return scanFlowScalar(single, token); });
 }
 
 bool Scanner::fetchPlainScalar() {

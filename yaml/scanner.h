@@ -318,7 +318,7 @@ class Scanner {
   bool increaseFlowLevel(bool mapping);
   void decreaseFlowLevel(bool mapping);
 
-  // Fetchers, one per kind of token.
+  // Fetchers, one per kind of token; anchors, tags and quoted and block scalars through fetchContent.
   // Ends every block and the key at hand: before a directive, a document marker or the end.
   bool closeBlocks();
   bool fetchStreamStart();
@@ -336,10 +336,6 @@ class Scanner {
   bool fetchContent(bool startsKey, Scan scan);
   template <class Scan>
   bool scanInPlace(Scan scan);
-  bool fetchAnchor(TokenType type);
-  bool fetchTag();
-  bool fetchBlockScalar(bool literal);
-  bool fetchFlowScalar(bool single);
   bool fetchPlainScalar();
   // Where the scanner stands at a token's start in block context, or in
   // flow context when `flow`, with nothing watched and no key that must

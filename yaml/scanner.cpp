@@ -276,8 +276,7 @@ bool Scanner::startsPlain(std::size_t ahead, bool flow) const {
 // The rest of a line after a directive or a block scalar's header: blanks, a
 // comment, the line break.
 bool Scanner::skipLineEnd(const Mark& start) {
-  if (!need(1) || !skipBlanks(true)) return false;
-  if (!skipComment()) return false;
+  if (!need(1) || !skipBlanks(true) || !skipComment()) return false;
   if (!isBreakZ()) return fail("did not find expected comment or line break", start);
   if (isBreak()) {
     if (!need(2)) return false;
@@ -356,9 +355,7 @@ void Scanner::unrollIndent(std::int64_t column) {
 bool Scanner::increaseFlowLevel(bool mapping) {
   // Numbered as the opening bracket, which the level before may hold as a key.
   simpleKeys_.push_back({false, false, false, mapping, nextTokenNumber(), mark_});
-  if (++flowLevel_ > maxDepth)
-    return failDepth();
-  return true;
+  return ++flowLevel_ <= maxDepth || failDepth();
 }
 
 void Scanner::decreaseFlowLevel(bool mapping) {
@@ -393,7 +390,6 @@ void Scanner::pushIndicator(TokenType type) {
 }
 
 bool Scanner::fetchStreamStart() {
-  indent_ = -1;
   simpleKeys_.push_back({});
   simpleKeyAllowed_ = true;
   streamStartProduced_ = true;

@@ -23,12 +23,11 @@ Scanner::Scanner(const Input& input, TextStore& store)
 // than it holds, and refills its buffer from the current character on.
 bool Scanner::reach(std::size_t count) {
   const std::vector<std::size_t>& windows = input_.windows;
-  auto decodedEnd = [&] { return window_ == 0 ? 0 : window_ - 1 < windows.size() ? windows[window_ - 1] : size_; };
+  // The horizon is where the windows crossed so far end.
   auto enough = [&] {
-    const std::uint64_t end = decodedEnd();
     std::uint64_t at = mark_.offset;
     std::size_t have = 0;
-    while (have < count && at < end) {
+    while (have < count && at < horizon_) {
       at += chars::width(static_cast<unsigned char>(text_[at]));
       ++have;
     }
@@ -42,8 +41,8 @@ bool Scanner::reach(std::size_t count) {
       problem_ = {ProblemClass::Encoding, input_.problem, mark_, {}};
       return false;
     }
+    horizon_ = window_ < windows.size() ? windows[window_] : size_;
     ++window_;
-    horizon_ = decodedEnd();
   }
   return true;
 }

@@ -67,13 +67,8 @@ NodeView DocumentReader::scalarView(const Event& event) const {
 }
 
 void DocumentReader::add(NodeView& node, std::string_view anchor) {
-  Node kept;
-  kept.kind = node.kind;
-  kept.line = node.line;
-  kept.plain = node.plain;
-  kept.target = node.target;
-  kept.data = node.text.data();
-  kept.size = static_cast<std::uint32_t>(node.text.size());
+  const Node kept{.data = node.text.data(), .size = static_cast<std::uint32_t>(node.text.size()), .line = node.line,
+                  .target = node.target, .kind = node.kind, .plain = node.plain};
   node.index = tree_.add(kept, anchor, node.tagged ? &node.tag : nullptr);
 }
 

@@ -435,27 +435,34 @@ bool Scanner::fetchFlowCollectionStart(TokenType type) {
   return true;
 }
 
-void Scanner::openNest() {
-  const std::size_t count = bracketRun('[', maxDepth - flowLevel_);
-  // Each "[" saves its key at the level the one before opened, which holds
-  // none yet, and opens the next level with an untouched key.
-  std::uint64_t number = nextTokenNumber();
+template <class Each>
+void Scanner::queueBrackets(TokenType type, std::size_t count, Each each) {
   const std::size_t queued = tokens_.size();
-  const std::size_t levels = simpleKeys_.size();
   tokens_.resize(queued + count);
-  simpleKeys_.resize(levels + count);
   Token* token = tokens_.data() + queued;
-  SimpleKey* key = simpleKeys_.data() + levels - 1;
   Mark mark = mark_;
-  for (std::size_t k = 0; k < count; ++k, ++number) {
+  for (std::size_t k = 0; k < count; ++k) {
+    each(mark);
     const Mark end = pastAscii(mark);
-    *key++ = {true, false, true, false, number, mark};
-    *key = {false, false, false, false, number, mark};
-    ++flowLevel_;
-    make(*token++, TokenType::FlowSequenceStart, mark, end);
+    make(*token++, type, mark, end);
     mark = end;
   }
   mark_ = mark;
+}
+
+void Scanner::openNest() {
+  const std::size_t count = bracketRun('[', maxDepth - flowLevel_);
+  std::uint64_t number = nextTokenNumber();
+  const std::size_t levels = simpleKeys_.size();
+  simpleKeys_.resize(levels + count);
+  SimpleKey* key = simpleKeys_.data() + levels - 1;
+  queueBrackets(TokenType::FlowSequenceStart, count, [&](const Mark& mark) {
+    // Each "[" saves its key at the level the one before opened, which holds
+    // none yet, and opens the next level with an untouched key.
+    *key++ = {true, false, true, false, number, mark};
+    *key = {false, false, false, false, number++, mark};
+    ++flowLevel_;
+  });
 }
 
 bool Scanner::fetchFlowCollectionEnd(TokenType type) {
@@ -468,20 +475,11 @@ bool Scanner::fetchFlowCollectionEnd(TokenType type) {
 }
 
 void Scanner::closeNest() {
-  const std::size_t count = bracketRun(']', flowLevel_);
-  const std::size_t queued = tokens_.size();
-  tokens_.resize(queued + count);
-  Token* token = tokens_.data() + queued;
-  Mark mark = mark_;
-  for (std::size_t k = 0; k < count; ++k) {
+  queueBrackets(TokenType::FlowSequenceEnd, bracketRun(']', flowLevel_), [&](const Mark&) {
     // The key the level ends with goes with it, and no level closed here
     // is empty, so none lets the key of its "[" go (fetchNext).
     decreaseFlowLevel(false);
-    const Mark end = pastAscii(mark);
-    make(*token++, TokenType::FlowSequenceEnd, mark, end);
-    mark = end;
-  }
-  mark_ = mark;
+  });
 }
 
 bool Scanner::fetchFlowEntry() {

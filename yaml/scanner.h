@@ -254,6 +254,10 @@ class Scanner {
   // The "[" or "]" of a nest that follow, fetched in the same step.
   void openNest();
   void closeNest();
+  // Queues `count` brackets of `type` from the mark on, `each(mark)` doing
+  // first what the fetch of the one at `mark` does to the keys and levels.
+  template <class Each>
+  void queueBrackets(TokenType type, std::size_t count, Each each);
   bool fetchNext();
   bool fetchToken();
   bool simpleKeyValid(SimpleKey& key, bool& valid);

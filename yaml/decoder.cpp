@@ -4,43 +4,16 @@
 #include <algorithm>
 #include <new>
 
-#include "yaml/resolve.h"
-
 namespace yaml {
 namespace {
 
 // A list still being read is sized from its first this many items.
 constexpr std::uint32_t itemsToSizeListBy = 1024;
 
-// Past 100 aliased nodes and 1000 in all, the share of nodes reached through
-// aliases may not pass this; it shrinks as documents grow.
-double allowedAliasShare(std::uint64_t decoded) {
-  if (decoded <= 400000) return 0.99;
-  if (decoded >= 4000000) return 0.10;
-  return 0.99 - 0.89 * static_cast<double>(decoded - 400000) / (4000000 - 400000);
-}
-
 // A value in a message: a long one cut to its first seven bytes.
 std::string quotedValue(std::string_view text) {
   if (text.size() > 10) return " `" + std::string(text.substr(0, 7)) + "...`";
   return " `" + std::string(text) + '`';
-}
-
-// Field keys are a few bytes: compared in line, where the general comparison
-// would call memcmp, a call that costs more than the bytes it compares.
-bool sameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-// The index of the field `name` names, or the number of fields when none does.
-std::size_t findField(const Type& type, std::string_view name) {
-  const std::size_t count = type.fields.size();
-  for (std::size_t i = 0; i < count; ++i)
-    if (sameKey(type.fields[i].key, name)) return i;
-  return count;
 }
 
 // An integer field's value from a reading: an integer, or a float in range
@@ -61,19 +34,6 @@ std::string_view collectionTag(const NodeView& node) {
   return node.kind == NodeKind::Mapping ? "!!map" : "!!seq";
 }
 
-// Through sameKey: a compare call would take the text's address, which puts
-// a stack guard on every key's path.
-bool isMergeKey(const NodeView& node) {
-  if (node.kind != NodeKind::Scalar || !sameKey(node.text, "<<")) return false;
-  return node.tagged ? node.tag.is(mergeTag) : node.plain;
-}
-
-// An untagged key's name: its text, unless that reads null, which names the
-// empty key. In line, as every key asks: a call costs more than the test.
-[[gnu::always_inline]] inline std::string_view untaggedName(const NodeView& key) {
-  return key.plain && resolvesToNull(key.text) ? std::string_view{} : key.text;
-}
-
 constexpr char badMerge[] = "map merge requires map or sequence of maps as the value";
 
 }  // namespace
@@ -84,20 +44,17 @@ std::optional<std::string> Decoder::result() {
   return std::move(errors_);
 }
 
+std::size_t decoder_detail::findField(const Type& type, std::string_view name) {
+  const std::size_t count = type.fields.size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (sameKey(type.fields[i].key, name)) return i;
+  return count;
+}
+
 [[gnu::noinline]] bool Decoder::stop(std::string message) {
   stop_ = std::move(message);
   stopped_ = true;
   return false;
-}
-
-// Every node decoded passes here: kept inline, it is two counts and a test.
-[[gnu::always_inline]] inline bool Decoder::visit() {
-  ++decoded_;
-  if (aliasDepth_ > 0) ++aliased_;
-  if (aliased_ > 100 && decoded_ > 1000 &&
-      static_cast<double>(aliased_) / static_cast<double>(decoded_) > allowedAliasShare(decoded_))
-    return stopAliasing();
-  return true;
 }
 
 // Out of line: the message made in line would put a stack guard on every node's path.
@@ -151,20 +108,6 @@ void Decoder::take(const NodeView& node) {
   return true;
 }
 
-// Most entries are a record's key and value: taken together, as one step.
-[[gnu::noinline]] void Decoder::entry(const NodeView& key, const NodeView& value) {
-  if (!stopped_ && !stack_.empty() && stack_.back().kind == Frame::Kind::record &&
-      !stack_.back().awaitingValue) [[likely]] {
-    // A scalar opens no frame and begins no replay: the value is the same
-    // record's, and nothing is left to settle.
-    takeKey(stack_.back(), key);
-    if (!stopped_) takeValue(stack_.back(), value);
-    return;
-  }
-  node(key);
-  node(value);
-}
-
 [[gnu::noinline]] void Decoder::takeOther(const NodeView& node) {
   if (stack_.empty()) {
     // The document's root, the document itself counted as visited first;
@@ -191,19 +134,8 @@ void Decoder::endNode() {
   beginMergeList(collect.node, *collect.type, collect.dest);
 }
 
-[[gnu::always_inline]] inline void Decoder::takeKey(Frame& record, const NodeView& node) {
-  record.awaitingValue = true;
-  // Most keys are plain texts: read in line.
-  if (node.kind == NodeKind::Scalar && !node.tagged && !isMergeKey(node)) [[likely]] {
-    record.value = Frame::Value::skip;
-    if (visit()) keyNamed(record, node, untaggedName(node));
-    return;
-  }
-  takeOtherKey(record, node);
-}
-
 [[gnu::noinline]] void Decoder::takeOtherKey(Frame& record, const NodeView& node) {
-  if (isMergeKey(node)) {
+  if (decoder_detail::isMergeKey(node)) {
     record.value = Frame::Value::merge;
     keepNext_ = true;
     return;
@@ -213,44 +145,6 @@ void Decoder::endNode() {
   if (stopped_) return;
   if (name) return keyNamed(record, node, *name);
   if (node.isCollection()) pushSkip();
-}
-
-[[gnu::always_inline]] inline void Decoder::keyNamed(Frame& record, const NodeView& key, std::string_view name) {
-  const Type& type = *record.type;
-  // Keys mostly come in the order of the table: the next field unset is tried first.
-  const std::size_t next = record.count++;
-  const std::size_t i =
-      next < type.fields.size() && sameKey(type.fields[next].key, name) ? next : findField(type, name);
-  if (i == type.fields.size()) return fieldError(key, name, " not found in type ", type);
-  const auto bit = std::uint32_t{1} << i;
-  if (record.fieldsSet & bit) return fieldError(key, name, " already set in type ", type);
-  record.fieldsSet |= bit;
-  record.value = Frame::Value::field;
-  record.field = &type.fields[i];
-}
-
-[[gnu::always_inline]] inline void Decoder::takeValue(Frame& record, const NodeView& node) {
-  record.awaitingValue = false;
-  switch (record.value) {
-    case Frame::Value::skip:
-      if (node.isCollection()) pushSkip();
-      return;
-    case Frame::Value::field: {
-      const Type& type = *record.field->type;
-      void* dest = record.field->access(record.dest);
-      // Most values are scalars, decoded at once.
-      if (node.kind == NodeKind::Scalar) {
-        if (visit()) decodeScalar(node, type, dest);
-        return;
-      }
-      begin(node, type, dest);
-      return;
-    }
-    case Frame::Value::merge:
-      keepNext_ = false;
-      takeMerge(record, node);
-      return;
-  }
 }
 
 [[gnu::noinline]] void Decoder::takeMerge(const Frame& record, const NodeView& node) {
@@ -359,25 +253,6 @@ void Decoder::stepMerge(Frame& merge) {
   }
 }
 
-// Kept inline: most values are untagged texts and numbers.
-[[gnu::always_inline]] inline void Decoder::decodeScalar(const NodeView& node, const Type& type, void* dest) {
-  if (!node.tagged) {
-    // Only a plain scalar resolves; a quoted one is text. A text takes any
-    // reading but null as the text itself.
-    if (type.kind == TypeKind::Text && !(node.plain && resolvesToNull(node.text))) {
-      *static_cast<std::string_view*>(dest) = keepText(node, node.text);
-      return;
-    }
-    // The common number, read without resolving the text.
-    std::int64_t number = 0;
-    if (type.kind == TypeKind::Int64 && node.plain && readPlainDecimal(node.text, number)) {
-      *static_cast<std::int64_t*>(dest) = number;
-      return;
-    }
-  }
-  decodeOtherScalar(node, type, dest);
-}
-
 [[gnu::noinline]] void Decoder::decodeOtherScalar(const NodeView& node, const Type& type, void* dest) {
   if (!node.tagged)
     return assign(node, {node.plain ? resolveScalar(node.text) : Resolved{}, node.text, {}}, type, dest);
@@ -405,15 +280,6 @@ void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const
   typeError(node, scalarValue.messageTag(), type);
 }
 
-[[gnu::always_inline]] inline std::string_view Decoder::keepText(const NodeView& node,
-                                                                std::string_view text) {
-  // Addresses compared as numbers: the text may lie in another block altogether.
-  const auto from = reinterpret_cast<std::uintptr_t>(text.data()) -
-                    reinterpret_cast<std::uintptr_t>(viewable_.data());
-  if (from <= viewable_.size() && text.size() <= viewable_.size() - from) return text;
-  return copyText(node, text);
-}
-
 [[gnu::noinline]] std::string_view Decoder::copyText(const NodeView& node, std::string_view text) {
   if (aliasDepth_ == 0) return texts_.keep(text);
   // Within an alias every node is a kept one: its copy is made once.
@@ -430,7 +296,7 @@ void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const
   if (key.kind != NodeKind::Scalar) {
     typeError(key, collectionTag(key), textType);
   } else if (!key.tagged) {
-    name = untaggedName(key);
+    name = decoder_detail::untaggedName(key);
   } else if (ScalarValue scalarValue;
              auto error = interpretTaggedScalar(key.text, key.tag, scalarValue, keyStorage_)) {
     stop(std::move(*error));

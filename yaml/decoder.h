@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "yaml/resolve.h"
 #include "yaml/scalar.h"
 #include "yaml/schema.h"
 #include "yaml/text_store.h"
@@ -53,7 +54,7 @@ class Decoder {
     if (unsettled_) settle();
   }
   // A mapping's key and its value, both scalars: as node(key), node(value).
-  void entry(const NodeView& key, const NodeView& value);
+  [[gnu::always_inline]] inline void entry(const NodeView& key, const NodeView& value);
   // The end of a list's item, a record, and the next item's start, read up
   // to `startAt`, where the item's frame may be the next one's: as end(),
   // then node() of the next mapping. False, with nothing done, anywhere else.
@@ -197,5 +198,144 @@ class Decoder {
   TagStorage keyStorage_, valueStorage_;
   std::string stop_;
 };
+
+// The decoder's path for most nodes, in line where the parser hands them over.
+namespace decoder_detail {
+
+// Past 100 aliased nodes and 1000 in all, the share of nodes reached through
+// aliases may not pass this; it shrinks as documents grow.
+inline double allowedAliasShare(std::uint64_t decoded) {
+  if (decoded <= 400000) return 0.99;
+  if (decoded >= 4000000) return 0.10;
+  return 0.99 - 0.89 * static_cast<double>(decoded - 400000) / (4000000 - 400000);
+}
+
+// Field keys are a few bytes: compared in line, where the general comparison
+// would call memcmp, a call that costs more than the bytes it compares.
+inline bool sameKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+// The index of the field `name` names, or the number of fields when none does.
+std::size_t findField(const Type& type, std::string_view name);
+
+// Through sameKey: a compare call would take the text's address, which puts
+// a stack guard on every key's path.
+[[gnu::always_inline]] inline bool isMergeKey(const NodeView& node) {
+  if (node.kind != NodeKind::Scalar || !sameKey(node.text, "<<")) return false;
+  return node.tagged ? node.tag.is(mergeTag) : node.plain;
+}
+
+// An untagged key's name: its text, unless that reads null, which names the
+// empty key. In line, as every key asks: a call costs more than the test.
+[[gnu::always_inline]] inline std::string_view untaggedName(const NodeView& key) {
+  return key.plain && resolvesToNull(key.text) ? std::string_view{} : key.text;
+}
+
+}  // namespace decoder_detail
+
+// Every node decoded passes here: kept inline, it is two counts and a test.
+[[gnu::always_inline]] inline bool Decoder::visit() {
+  ++decoded_;
+  if (aliasDepth_ > 0) ++aliased_;
+  const double share = static_cast<double>(aliased_) / static_cast<double>(decoded_);
+  if (aliased_ > 100 && decoded_ > 1000 && share > decoder_detail::allowedAliasShare(decoded_))
+    return stopAliasing();
+  return true;
+}
+
+// Most entries are a record's key and value: taken together, as one step.
+inline void Decoder::entry(const NodeView& key, const NodeView& value) {
+  if (!stopped_ && !stack_.empty() && stack_.back().kind == Frame::Kind::record &&
+      !stack_.back().awaitingValue) [[likely]] {
+    // A scalar opens no frame and begins no replay: the value is the same
+    // record's, and nothing is left to settle.
+    takeKey(stack_.back(), key);
+    if (!stopped_) takeValue(stack_.back(), value);
+    return;
+  }
+  node(key);
+  node(value);
+}
+
+[[gnu::always_inline]] inline void Decoder::takeKey(Frame& record, const NodeView& node) {
+  record.awaitingValue = true;
+  // Most keys are plain texts: read in line.
+  if (node.kind == NodeKind::Scalar && !node.tagged && !decoder_detail::isMergeKey(node)) [[likely]] {
+    record.value = Frame::Value::skip;
+    if (visit()) keyNamed(record, node, decoder_detail::untaggedName(node));
+    return;
+  }
+  takeOtherKey(record, node);
+}
+
+[[gnu::always_inline]] inline void Decoder::keyNamed(Frame& record, const NodeView& key, std::string_view name) {
+  const Type& type = *record.type;
+  // Keys mostly come in the order of the table: the next field unset is tried first.
+  const std::size_t next = record.count++;
+  const bool inOrder = next < type.fields.size() && decoder_detail::sameKey(type.fields[next].key, name);
+  const std::size_t i = inOrder ? next : decoder_detail::findField(type, name);
+  if (i == type.fields.size()) return fieldError(key, name, " not found in type ", type);
+  const auto bit = std::uint32_t{1} << i;
+  if (record.fieldsSet & bit) return fieldError(key, name, " already set in type ", type);
+  record.fieldsSet |= bit;
+  record.value = Frame::Value::field;
+  record.field = &type.fields[i];
+}
+
+[[gnu::always_inline]] inline void Decoder::takeValue(Frame& record, const NodeView& node) {
+  record.awaitingValue = false;
+  switch (record.value) {
+    case Frame::Value::skip:
+      if (node.isCollection()) pushSkip();
+      return;
+    case Frame::Value::field: {
+      const Type& type = *record.field->type;
+      void* dest = record.field->access(record.dest);
+      // Most values are scalars, decoded at once.
+      if (node.kind == NodeKind::Scalar) {
+        if (visit()) decodeScalar(node, type, dest);
+        return;
+      }
+      begin(node, type, dest);
+      return;
+    }
+    case Frame::Value::merge:
+      keepNext_ = false;
+      takeMerge(record, node);
+      return;
+  }
+}
+
+// Kept inline: most values are untagged texts and numbers.
+[[gnu::always_inline]] inline void Decoder::decodeScalar(const NodeView& node, const Type& type, void* dest) {
+  if (!node.tagged) {
+    // Only a plain scalar resolves; a quoted one is text. A text takes any
+    // reading but null as the text itself.
+    if (type.kind == TypeKind::Text && !(node.plain && resolvesToNull(node.text))) {
+      *static_cast<std::string_view*>(dest) = keepText(node, node.text);
+      return;
+    }
+    // The common number, read without resolving the text.
+    std::int64_t number = 0;
+    if (type.kind == TypeKind::Int64 && node.plain && readPlainDecimal(node.text, number)) {
+      *static_cast<std::int64_t*>(dest) = number;
+      return;
+    }
+  }
+  decodeOtherScalar(node, type, dest);
+}
+
+[[gnu::always_inline]] inline std::string_view Decoder::keepText(const NodeView& node,
+                                                                std::string_view text) {
+  // Addresses compared as numbers: the text may lie in another block altogether.
+  const auto from = reinterpret_cast<std::uintptr_t>(text.data()) -
+                    reinterpret_cast<std::uintptr_t>(viewable_.data());
+  if (from <= viewable_.size() && text.size() <= viewable_.size() - from) return text;
+  return copyText(node, text);
+}
 
 }  // namespace yaml

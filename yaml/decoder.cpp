@@ -7,9 +7,6 @@
 namespace yaml {
 namespace {
 
-// A list still being read is sized from its first this many items.
-constexpr std::uint32_t itemsToSizeListBy = 1024;
-
 // A value in a message: a long one cut to its first seven bytes.
 std::string quotedValue(std::string_view text) {
   if (text.size() > 10) return " `" + std::string(text.substr(0, 7)) + "...`";
@@ -81,31 +78,6 @@ void Decoder::take(const NodeView& node) {
     }
   }
   takeOther(node);
-}
-
-[[gnu::always_inline]] inline void* Decoder::appendItem(Frame& list) {
-  if (++list.count == itemsToSizeListBy && !list.sized) reserveRest(list);
-  return list.type->append(list.dest);
-}
-
-[[gnu::noinline]] bool Decoder::nextRecord(std::size_t startAt) {
-  // Most lists are of records, read one after another: where nothing else
-  // is open above the list, and no alias has been met to mark a frame's
-  // node, the item's frame is the next one's.
-  if (stopped_ || stack_.size() < 2 || !active_.empty()) return false;
-  Frame& item = stack_.back();
-  Frame& list = stack_[stack_.size() - 2];
-  if (item.kind != Frame::Kind::record || list.kind != Frame::Kind::list ||
-      list.type->element->kind != TypeKind::Record)
-    return false;
-  at(startAt);
-  void* dest = appendItem(list);
-  if (!visit()) {
-    pop();
-    return true;
-  }
-  item = Frame{.kind = Frame::Kind::record, .type = list.type->element, .dest = dest};
-  return true;
 }
 
 [[gnu::noinline]] void Decoder::takeOther(const NodeView& node) {

@@ -58,7 +58,7 @@ class Decoder {
   // The end of a list's item, a record, and the next item's start, read up
   // to `startAt`, where the item's frame may be the next one's: as end(),
   // then node() of the next mapping. False, with nothing done, anywhere else.
-  bool nextRecord(std::size_t startAt);
+  [[gnu::always_inline]] inline bool nextRecord(std::size_t startAt);
   // The end of the collection last started.
   void end() {
     if (stopped_ || passedOverEnd()) return;
@@ -202,6 +202,9 @@ class Decoder {
 // The decoder's path for most nodes, in line where the parser hands them over.
 namespace decoder_detail {
 
+// A list still being read is sized from its first this many items.
+inline constexpr std::uint32_t itemsToSizeListBy = 1024;
+
 // Past 100 aliased nodes and 1000 in all, the share of nodes reached through
 // aliases may not pass this; it shrinks as documents grow.
 inline double allowedAliasShare(std::uint64_t decoded) {
@@ -244,6 +247,31 @@ std::size_t findField(const Type& type, std::string_view name);
   const double share = static_cast<double>(aliased_) / static_cast<double>(decoded_);
   if (aliased_ > 100 && decoded_ > 1000 && share > decoder_detail::allowedAliasShare(decoded_))
     return stopAliasing();
+  return true;
+}
+
+[[gnu::always_inline]] inline void* Decoder::appendItem(Frame& list) {
+  if (++list.count == decoder_detail::itemsToSizeListBy && !list.sized) reserveRest(list);
+  return list.type->append(list.dest);
+}
+
+inline bool Decoder::nextRecord(std::size_t startAt) {
+  // Most lists are of records, read one after another: where nothing else
+  // is open above the list, and no alias has been met to mark a frame's
+  // node, the item's frame is the next one's.
+  if (stopped_ || stack_.size() < 2 || !active_.empty()) return false;
+  Frame& item = stack_.back();
+  Frame& list = stack_[stack_.size() - 2];
+  if (item.kind != Frame::Kind::record || list.kind != Frame::Kind::list ||
+      list.type->element->kind != TypeKind::Record)
+    return false;
+  at(startAt);
+  void* dest = appendItem(list);
+  if (!visit()) {
+    pop();
+    return true;
+  }
+  item = Frame{.kind = Frame::Kind::record, .type = list.type->element, .dest = dest};
   return true;
 }
 

@@ -116,6 +116,11 @@ class Decoder {
     --top.count;
     return true;
   }
+  // A copy of `node` for a step out of line. The steps in line take nodes
+  // the parser builds in registers, but a node whose address is passed to a
+  // call is built in memory on every path; its copy only on the path that
+  // makes the call.
+  static NodeView apart(const NodeView& node) { return node; }
   // Where each node goes: the top frame's next key, value or item.
   void take(const NodeView& node);
   // The next item of a list, counted and made: where it is decoded to.
@@ -285,8 +290,8 @@ inline void Decoder::entry(const NodeView& key, const NodeView& value) {
     if (!stopped_) takeValue(stack_.back(), value);
     return;
   }
-  node(key);
-  node(value);
+  node(apart(key));
+  node(apart(value));
 }
 
 [[gnu::always_inline]] inline void Decoder::takeKey(Frame& record, const NodeView& node) {
@@ -297,7 +302,7 @@ inline void Decoder::entry(const NodeView& key, const NodeView& value) {
     if (visit()) keyNamed(record, node, decoder_detail::untaggedName(node));
     return;
   }
-  takeOtherKey(record, node);
+  takeOtherKey(record, apart(node));
 }
 
 [[gnu::always_inline]] inline void Decoder::keyNamed(Frame& record, const NodeView& key, std::string_view name) {
@@ -306,9 +311,9 @@ inline void Decoder::entry(const NodeView& key, const NodeView& value) {
   const std::size_t next = record.count++;
   const bool inOrder = next < type.fields.size() && decoder_detail::sameKey(type.fields[next].key, name);
   const std::size_t i = inOrder ? next : decoder_detail::findField(type, name);
-  if (i == type.fields.size()) return fieldError(key, name, " not found in type ", type);
+  if (i == type.fields.size()) return fieldError(apart(key), name, " not found in type ", type);
   const auto bit = std::uint32_t{1} << i;
-  if (record.fieldsSet & bit) return fieldError(key, name, " already set in type ", type);
+  if (record.fieldsSet & bit) return fieldError(apart(key), name, " already set in type ", type);
   record.fieldsSet |= bit;
   record.value = Frame::Value::field;
   record.field = &type.fields[i];
@@ -328,12 +333,12 @@ inline void Decoder::entry(const NodeView& key, const NodeView& value) {
         if (visit()) decodeScalar(node, type, dest);
         return;
       }
-      begin(node, type, dest);
+      begin(apart(node), type, dest);
       return;
     }
     case Frame::Value::merge:
       keepNext_ = false;
-      takeMerge(record, node);
+      takeMerge(record, apart(node));
       return;
   }
 }
@@ -354,7 +359,7 @@ inline void Decoder::entry(const NodeView& key, const NodeView& value) {
       return;
     }
   }
-  decodeOtherScalar(node, type, dest);
+  decodeOtherScalar(apart(node), type, dest);
 }
 
 [[gnu::always_inline]] inline std::string_view Decoder::keepText(const NodeView& node,
@@ -363,7 +368,7 @@ inline void Decoder::entry(const NodeView& key, const NodeView& value) {
   const auto from = reinterpret_cast<std::uintptr_t>(text.data()) -
                     reinterpret_cast<std::uintptr_t>(viewable_.data());
   if (from <= viewable_.size() && text.size() <= viewable_.size() - from) return text;
-  return copyText(node, text);
+  return copyText(apart(node), text);
 }
 
 }  // namespace yaml

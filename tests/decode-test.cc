@@ -478,6 +478,9 @@ TEST(DecodeAlias, ExcessiveAliasingAtTheNodeCountLimit) {
   EXPECT_EQ(outcome(aliasedPoints(142)),
             errorList({"line 1: field defs not found in type tolvane::config"}));
   EXPECT_EQ(outcome(aliasedPoints(143)), "yaml: document contains excessive aliasing");
+  // The 1001st node comes after the alias, with 995 aliased: the share is
+  // looked at outside aliases too.
+  EXPECT_EQ(outcome(aliasedPoints(142) + "width: 1\n"), "yaml: document contains excessive aliasing");
 }
 
 // The same list after 14 more nodes outside any alias: width and height with their

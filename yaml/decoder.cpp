@@ -275,7 +275,7 @@ void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const
   } else {
     name = scalarValue.resolved.reading == Reading::Null ? std::string_view{} : scalarValue.text;
   }
-  if (throughAlias) --aliasDepth_;
+  if (throughAlias) stepAliasDepth(-1);
   return name;
 }
 
@@ -287,7 +287,7 @@ void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const
   }
   if (alias.target < active_.size() && active_[alias.target])
     return stop("anchor '" + std::string(alias.text) + "' value contains itself");
-  ++aliasDepth_;
+  stepAliasDepth(+1);
   return visit();
 }
 
@@ -310,7 +310,7 @@ void Decoder::pushSkip() { stack_.emplace_back().kind = Frame::Kind::skip; }
 
 void Decoder::pop() {
   const Frame& frame = stack_.back();
-  if (frame.kind == Frame::Kind::aliasEnd) --aliasDepth_;
+  if (frame.kind == Frame::Kind::aliasEnd) stepAliasDepth(-1);
   if (frame.kind == Frame::Kind::merge) mergeItems_.resize(frame.base);
   if (!active_.empty() && frame.marksNode()) active_[frame.node] = false;
   stack_.pop_back();

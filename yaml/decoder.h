@@ -159,6 +159,12 @@ class Decoder {
   void replay(std::uint32_t index, bool aliasTarget);
   NodeView kept(std::uint32_t index) const;
   bool visit();
+  // Into an alias's nodes (+1) or out of them (-1).
+  void stepAliasDepth(int step) {
+    aliasDepth_ += step;
+    watchFrom_ = aliasDepth_ > 0 ? 0 : aliased_ > 100 ? 1000 : UINT64_MAX;
+  }
+  double aliasedShare() const { return static_cast<double>(aliased_) / static_cast<double>(decoded_); }
   bool stopAliasing();
   // Moves to an alias's target, which counts as visited and as reached
   // through an alias until the caller is done with it.
@@ -189,6 +195,9 @@ class Decoder {
   std::uint64_t decoded_ = 0;
   std::uint64_t aliased_ = 0;
   unsigned aliasDepth_ = 0;
+  // The count of nodes past which a visit looks at aliasing: none within an
+  // alias, 1000 once more than 100 nodes were aliased, and never before.
+  std::uint64_t watchFrom_ = UINT64_MAX;
   std::vector<Frame> stack_;
   std::vector<Replay> replays_;
   std::vector<std::uint32_t> ends_;  // of the collections open in replays
@@ -245,12 +254,12 @@ std::size_t findField(const Type& type, std::string_view name);
 
 }  // namespace decoder_detail
 
-// Every node decoded passes here: kept inline, it is two counts and a test.
+// Every node decoded passes here: kept inline, it is a count and a test
+// until aliases are met.
 [[gnu::always_inline]] inline bool Decoder::visit() {
-  ++decoded_;
+  if (++decoded_ <= watchFrom_) [[likely]] return true;
   if (aliasDepth_ > 0) ++aliased_;
-  const double share = static_cast<double>(aliased_) / static_cast<double>(decoded_);
-  if (aliased_ > 100 && decoded_ > 1000 && share > decoder_detail::allowedAliasShare(decoded_))
+  if (aliased_ > 100 && decoded_ > 1000 && aliasedShare() > decoder_detail::allowedAliasShare(decoded_))
     return stopAliasing();
   return true;
 }

@@ -119,6 +119,15 @@ TEST(DecodeConfig, EmptyDocumentsAndRoots) {
 TEST(DecodeConfig, KeysMatchExactlyOncePerMapping) {
   expectOutcomes({
       {"WIDTH: 1\n", errorList({"line 1: field WIDTH not found in type tolvane::config"})},
+      // One byte off a field's name, at its first, middle or last byte, or
+      // within the overlap of a longer name's words.
+      {"axis: {tip: a, uop: b, toq: c, lefx: d}\nwixth: 1\nheighx: 2\n",
+       errorList({"line 1: field tip not found in type tolvane::AxisLabels",
+                  "line 1: field uop not found in type tolvane::AxisLabels",
+                  "line 1: field toq not found in type tolvane::AxisLabels",
+                  "line 1: field lefx not found in type tolvane::AxisLabels",
+                  "line 2: field wixth not found in type tolvane::config",
+                  "line 3: field heighx not found in type tolvane::config"})},
       {"\"width\": 5\n'height': 6\n", "5x6 [|||]"},
       {"width: 1\nwidth: 2\n", errorList({"line 2: field width already set in type tolvane::config"})},
       // A key set twice is reported, and its second value is not looked at.

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -228,11 +229,22 @@ inline double allowedAliasShare(std::uint64_t decoded) {
 }
 
 // Field keys are a few bytes: compared in line, where the general comparison
-// would call memcmp, a call that costs more than the bytes it compares.
-inline bool sameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
+// would call memcmp, a call that costs more than the bytes it compares. Four
+// to eight bytes are two words, which may overlap; one to three, their
+// first, last and middle bytes.
+[[gnu::always_inline]] inline bool sameKey(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char *x = a.data(), *y = b.data();
+  const auto word = [](const char* at) {
+    std::uint32_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  };
+  if (n - 4 <= 4) return word(x) == word(y) && word(x + n - 4) == word(y + n - 4);
+  if (n - 1 < 3) return x[0] == y[0] && x[n - 1] == y[n - 1] && x[n / 2] == y[n / 2];
+  for (std::size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The field tables of the configuration records, and decoding content onto them.
 #include <array>
+#include <cstddef>
 
 #include "tolvane/config.h"
 #include "yaml/decode.h"
@@ -12,21 +13,21 @@ extern const yaml::Type pointType;
 extern const yaml::Type pointListType;
 
 constexpr std::array axisLabelsFields{
-    yaml::field<&AxisLabels::Top>("top", yaml::textType),
-    yaml::field<&AxisLabels::Right>("right", yaml::textType),
-    yaml::field<&AxisLabels::Bottom>("bottom", yaml::textType),
-    yaml::field<&AxisLabels::Left>("left", yaml::textType),
+    yaml::field("top", yaml::textType, offsetof(AxisLabels, Top)),
+    yaml::field("right", yaml::textType, offsetof(AxisLabels, Right)),
+    yaml::field("bottom", yaml::textType, offsetof(AxisLabels, Bottom)),
+    yaml::field("left", yaml::textType, offsetof(AxisLabels, Left)),
 };
 constexpr std::array pointFields{
-    yaml::field<&Point::Name>("name", yaml::textType),
-    yaml::field<&Point::X>("x", yaml::int64Type),
-    yaml::field<&Point::Y>("y", yaml::int64Type),
+    yaml::field("name", yaml::textType, offsetof(Point, Name)),
+    yaml::field("x", yaml::int64Type, offsetof(Point, X)),
+    yaml::field("y", yaml::int64Type, offsetof(Point, Y)),
 };
 constexpr std::array configFields{
-    yaml::field<&config::Width>("width", yaml::int64Type),
-    yaml::field<&config::Height>("height", yaml::int64Type),
-    yaml::field<&config::Axis>("axis", axisLabelsType),
-    yaml::field<&config::Points>("points", pointListType),
+    yaml::field("width", yaml::int64Type, offsetof(config, Width)),
+    yaml::field("height", yaml::int64Type, offsetof(config, Height)),
+    yaml::field("axis", axisLabelsType, offsetof(config, Axis)),
+    yaml::field("points", pointListType, offsetof(config, Points)),
 };
 
 constinit const yaml::Type axisLabelsType = yaml::recordType<AxisLabels>("tolvane::AxisLabels", axisLabelsFields);

@@ -348,7 +348,7 @@ inline void Decoder::entry(const NodeView& key, const NodeView& value) {
       return;
     case Frame::Value::field: {
       const Type& type = *record.field->type;
-      void* dest = record.field->access(record.dest);
+      void* dest = static_cast<char*>(record.dest) + record.field->offset;
       // Most values are scalars, decoded at once.
       if (node.kind == NodeKind::Scalar) {
         if (visit()) decodeScalar(node, type, dest);

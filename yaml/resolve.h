@@ -39,8 +39,9 @@ Resolved resolveScalar(std::string_view text, bool allowDate = true);
   if (text.empty() || text.size() > 18 || (text.front() == '0' && text.size() > 1)) return false;
   value = 0;
   for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
+    const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+    if (digit > 9) return false;
+    value = value * 10 + digit;
   }
   return true;
 }

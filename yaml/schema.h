@@ -18,7 +18,7 @@ struct Type;
 struct Field {
   std::string_view key;
   const Type* type;
-  void* (*access)(void* record);
+  std::size_t offset;  // of the member in its record, as offsetof gives it
 };
 
 // Describes one target type. Values are handled through untyped pointers so
@@ -35,17 +35,7 @@ struct Type {
 };
 
 namespace detail {
-template <class M> struct MemberOf;
-template <class C, class T> struct MemberOf<T C::*> {
-  using Class = C;
-};
-
 template <class T> void resetValue(void* value) { *static_cast<T*>(value) = T{}; }
-
-template <auto Member> void* memberAccess(void* record) {
-  using Class = typename MemberOf<decltype(Member)>::Class;
-  return &(static_cast<Class*>(record)->*Member);
-}
 
 template <class List> void* appendElement(void* list) {
   return &static_cast<List*>(list)->emplace_back();
@@ -56,14 +46,16 @@ template <class List> void reserveElements(void* list, std::size_t count) {
 }
 }  // namespace detail
 
-template <auto Member> constexpr Field field(std::string_view key, const Type& type) {
-  return Field{key, &type, &detail::memberAccess<Member>};
+// A record's field: its key, how its value is decoded, and its offset.
+constexpr Field field(std::string_view key, const Type& type, std::size_t offset) {
+  return Field{key, &type, offset};
 }
 
 // The decoder tracks a mapping's fields in a 32-bit mask.
 template <class T, std::size_t N>
 constexpr Type recordType(std::string_view name, const std::array<Field, N>& fields) {
   static_assert(N < 32, "a record has fewer than 32 fields");
+  static_assert(std::is_standard_layout_v<T>, "a record's fields are found by their offsets");
   return Type{TypeKind::Record, name, &detail::resetValue<T>, fields};
 }
 

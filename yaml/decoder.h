@@ -288,16 +288,20 @@ inline bool Decoder::nextRecord(std::size_t startAt) {
   if (stopped_ || stack_.size() < 2 || !active_.empty()) return false;
   Frame& item = stack_.back();
   Frame& list = stack_[stack_.size() - 2];
-  if (item.kind != Frame::Kind::record || list.kind != Frame::Kind::list ||
-      list.type->element->kind != TypeKind::Record)
-    return false;
+  // A record right above a list is one of its items.
+  if (item.kind != Frame::Kind::record || list.kind != Frame::Kind::list) return false;
   at(startAt);
   void* dest = appendItem(list);
   if (!visit()) {
     pop();
     return true;
   }
-  item = Frame{.kind = Frame::Kind::record, .type = list.type->element, .dest = dest};
+  // The item's frame is the next one's: of the same kind and type, with no
+  // key read yet. Field by field: a whole frame written costs twice these.
+  item.node = NodeView::unkept;
+  item.fieldsSet = 0;
+  item.count = 0;
+  item.dest = dest;
   return true;
 }
 

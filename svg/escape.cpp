@@ -116,11 +116,19 @@ inline std::size_t sequenceLength(const unsigned char* s, std::size_t avail) {
 
 }  // namespace
 
+std::size_t plainLength(std::string_view text) {
+  return pastPlain(reinterpret_cast<const unsigned char*>(text.data()), 0, text.size());
+}
+
 bool escapeContent(ByteSink& sink, std::string_view text) {
+  return escapeContent(sink, text, plainLength(text));
+}
+
+bool escapeContent(ByteSink& sink, std::string_view text, std::size_t plain) {
   const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t n = text.size();
   std::size_t last = 0;  // start of the current run of unchanged characters
-  std::size_t i = pastPlain(s, 0, n);
+  std::size_t i = plain;
   while (i < n) {
     std::uint8_t c = kClass[s[i]];
     std::size_t width = 1;

@@ -1,6 +1,7 @@
 // Escaping of text-element content: XML markup, white space and invalid characters.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "svg/sink.h"
@@ -19,5 +20,11 @@ namespace svg {
 // write, each replacement another; no empty piece is written, so an empty text
 // writes nothing. Stops at the first failed write and returns false then.
 bool escapeContent(ByteSink& sink, std::string_view text);
+// The same for a text whose first `plain` bytes, as plainLength found, need no second look.
+bool escapeContent(ByteSink& sink, std::string_view text, std::size_t plain);
+
+// How many bytes from the start of `text` escapeContent copies unchanged as
+// they stand: ASCII that is neither markup nor a control character.
+std::size_t plainLength(std::string_view text);
 
 }  // namespace svg

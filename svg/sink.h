@@ -58,11 +58,15 @@ class ByteSink {
   // room where it has `most` bytes left, else apart and then taken.
   template <class Compose>
   [[gnu::always_inline]] bool write(std::size_t most, Compose compose) {
-    if (most <= roomLeft()) {
-      room_ = compose(room_);
-      return true;
-    }
-    return takeComposed(most, compose);
+    return writeInRoom(most, compose) || takeComposed(most, compose);
+  }
+  // As write(most, compose) where the room has `most` bytes left; else
+  // nothing is written and the result is false.
+  template <class Compose>
+  [[gnu::always_inline]] bool writeInRoom(std::size_t most, Compose compose) {
+    if (most > roomLeft()) return false;
+    room_ = compose(room_);
+    return true;
   }
 
  protected:

@@ -73,11 +73,20 @@ inline char* put(char* out, double v) { return formatG(v, out); }
 // the parts stay in registers (the attribute in its GNU form: the standard one
 // would apply to the lambda's type).
 template <class... Parts>
-[[gnu::always_inline]] inline void writeParts(ByteSink& out, Parts... parts) {
-  out.write((mostOf(parts) + ...), [=](char* at) __attribute__((always_inline)) {
+[[gnu::always_inline]] inline auto composeParts(Parts... parts) {
+  return [=](char* at) __attribute__((always_inline)) {
     ((at = put(at, parts)), ...);
     return at;
-  });
+  };
+}
+template <class... Parts>
+[[gnu::always_inline]] inline void writeParts(ByteSink& out, Parts... parts) {
+  out.write((mostOf(parts) + ...), composeParts(parts...));
+}
+// As writeParts where the room holds them all; else false, and nothing written.
+template <class... Parts>
+[[gnu::always_inline]] inline bool writePartsInRoom(ByteSink& out, Parts... parts) {
+  return out.writeInRoom((mostOf(parts) + ...), composeParts(parts...));
 }
 
 }  // namespace
@@ -105,8 +114,15 @@ void SvgWriter::openRotatedGroup(std::int64_t x, std::int64_t y, double angle) {
 
 void SvgWriter::writeText(std::int64_t x, std::int64_t y, std::string_view text,
                           std::string_view style) {
+  // Content that needs no escaping, nearly every label, goes with both tags in
+  // one look at the room: the three writes would all have gone into it.
+  const std::size_t plain = plainLength(text);
+  if (plain == text.size() && writePartsInRoom(out_, "<text x=\"", x, "\" y=\"", y, "\" style=\"",
+                                                style, "\" >", text, "</text>\n")) {
+    return;
+  }
   writeParts(out_, "<text x=\"", x, "\" y=\"", y, "\" style=\"", style, "\" >");
-  escapeContent(out_, text);  // a failure ends the content only
+  escapeContent(out_, text, plain);  // a failure ends the content only
   out_.write("</text>\n");
 }
 

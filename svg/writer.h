@@ -1,9 +1,12 @@
 // SvgWriter: the exact text of each SVG element the compass needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "svg/compose.h"
+#include "svg/escape.h"
 #include "svg/sink.h"
 
 namespace svg {
@@ -30,6 +33,10 @@ class SvgWriter {
   // <text x=".." y=".." style=".." > (one write), the content through
   // escapeContent, then </text>\n (one write, even when the content failed).
   void writeText(std::int64_t x, std::int64_t y, std::string_view text, std::string_view style);
+  // writeText composed where it is called, for the loop that writes most of a
+  // document: a style fixed there is copied as the constant it is.
+  [[gnu::always_inline]] void writeTextInLine(std::int64_t x, std::int64_t y,
+                                              std::string_view text, std::string_view style);
   // </g>\n, one write.
   void closeGroup();
   // </svg>\n, one write.
@@ -38,5 +45,20 @@ class SvgWriter {
  private:
   ByteSink& out_;
 };
+
+inline void SvgWriter::writeTextInLine(std::int64_t x, std::int64_t y, std::string_view text,
+                                       std::string_view style) {
+  using compose::writeParts, compose::writePartsInRoom;
+  // Content that needs no escaping, nearly every label, goes with both tags in
+  // one look at the room: the three writes would all have gone into it.
+  const std::size_t plain = plainLength(text);
+  if (plain == text.size() && writePartsInRoom(out_, "<text x=\"", x, "\" y=\"", y, "\" style=\"",
+                                                style, "\" >", text, "</text>\n")) {
+    return;
+  }
+  writeParts(out_, "<text x=\"", x, "\" y=\"", y, "\" style=\"", style, "\" >");
+  escapeContent(out_, text, plain);  // a failure ends the content only
+  out_.write("</text>\n");
+}
 
 }  // namespace svg

@@ -14,7 +14,9 @@ std::int64_t sub(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
-void writeCompass(svg::SvgWriter& writer, const config& cfg) {
+// Hot, though called once: the point loop is nearly all of a large document's
+// writing and is compiled for speed, not size.
+[[gnu::hot]] void writeCompass(svg::SvgWriter& writer, const config& cfg) {
   const std::int64_t w = cfg.Width;
   const std::int64_t half = w / 2;
   const std::int64_t side = sub(w, rectMargin);
@@ -38,7 +40,9 @@ void writeCompass(svg::SvgWriter& writer, const config& cfg) {
 
   writer.writeText(add(half, lineOverflow), far, cfg.Axis.Bottom, axisFontStyle);
 
-  for (const Point& point : cfg.Points) writer.writeText(point.X, point.Y, point.Name, pointFontStyle);
+  for (const Point& point : cfg.Points) {
+    writer.writeTextInLine(point.X, point.Y, point.Name, pointFontStyle);
+  }
   writer.closeSvg();
 }
 

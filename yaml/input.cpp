@@ -77,13 +77,17 @@ Decoded decodeUtf16(const unsigned char* raw, std::size_t available, bool eof, b
 // Sixteen bytes as one vector, compared all at once (SSE2 on x86-64; where
 // the target has no vectors, the compiler splits them up).
 using Sixteen = unsigned char __attribute__((vector_size(16)));
+using SignedSixteen = signed char __attribute__((vector_size(16)));
 
 // How many of sixteen bytes, from the first, need no decoding: printable
 // ASCII, tab and line breaks, the common case.
 std::size_t plainPrefix(const unsigned char* raw) {
   Sixteen bytes;
   std::memcpy(&bytes, raw, sizeof bytes);
-  const auto plain = (bytes - 0x20 < 0x5F) | (bytes == '\t') | (bytes == '\n') | (bytes == '\r');
+  // Printable ASCII, 20 to 7E, is what adding one takes to 21 to 7F, the signed
+  // bytes above 20; tab and carriage return are the bytes that bit 2 makes 0D.
+  const auto plain = (reinterpret_cast<SignedSixteen>(bytes + 1) > 0x20) | (bytes == '\n') |
+                     ((bytes | 4) == '\r');
   if constexpr (std::endian::native == std::endian::little) {
     // The lowest bit clear is in the first byte to decode.
     std::uint64_t halves[2];
@@ -122,8 +126,8 @@ Input decodeInput(std::string_view content) {
         // keeps the vectors' constants at hand; the plain bytes before one
         // to decode pass at once.
         std::size_t plain = 0;
-        while (windowEnd - position >= 16 && (plain = plainPrefix(raw + position)) == 16) position += 16;
-        if (windowEnd - position >= 16) position += plain;
+        while (position + 16 <= windowEnd && (plain = plainPrefix(raw + position)) == 16) position += 16;
+        if (position + 16 <= windowEnd) position += plain;
         if (position == windowEnd) continue;
       }
       const Decoded step =

@@ -1,6 +1,7 @@
-// escapeContent: plain ASCII passed eight bytes at a look, the rest decoded byte by byte.
+// escapeContent: plain ASCII passed sixteen bytes at a look, the rest decoded byte by byte.
 #include "svg/escape.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -36,58 +37,43 @@ constexpr std::array<std::uint8_t, 256> kClass = [] {
   return t;
 }();
 
-constexpr std::uint64_t kOnes = 0x0101010101010101;
+// Sixteen bytes as one vector (SSE2 on x86-64; where the target has no
+// vectors, the compiler splits them up), also seen as two words.
+using Sixteen = unsigned char __attribute__((vector_size(16)));
+using SignedSixteen = signed char __attribute__((vector_size(16)));
+using TwoWords = std::uint64_t __attribute__((vector_size(16)));
 
-// The high bit of each byte of `bytes` that is not of class pass. Each byte is
-// worked out in its low seven bits, out of which no sum here carries, so every
-// byte's bit is exact whatever its neighbours are.
-constexpr std::uint64_t notPlain(std::uint64_t bytes) {
-  const std::uint64_t ascii = bytes & 0x7F * kOnes;
-  // A seven-bit value plus 0x7F has its high bit set when the value is not zero.
-  const auto nonzero = [](std::uint64_t v) { return v + 0x7F * kOnes; };
-  const std::uint64_t from20 = ascii + 0x60 * kOnes;
-  const std::uint64_t noQuote = nonzero(ascii ^ 0x22 * kOnes);
-  const std::uint64_t noAmpOrApos = nonzero((ascii & 0x7E * kOnes) ^ 0x26 * kOnes);  // 26 27
-  const std::uint64_t noLtOrGt = nonzero((ascii & 0x7D * kOnes) ^ 0x3C * kOnes);     // 3C 3E
-  const std::uint64_t plainIfAscii = from20 & noQuote & noAmpOrApos & noLtOrGt;
-  return (bytes | ~plainIfAscii) & 0x80 * kOnes;  // from 0x80 on, or not plain
+// All ones in each byte of `words` that is not of class pass: below 20, from
+// 80 on (both below 20 when signed), or markup: " alone, & and ' as the bytes
+// that bit 0 makes 27, < and > as those that bit 1 makes 3E.
+inline TwoWords notPlain(TwoWords words) {
+  const auto bytes = reinterpret_cast<Sixteen>(words);
+  return reinterpret_cast<TwoWords>((reinterpret_cast<SignedSixteen>(bytes) < 0x20) |
+                                    (bytes == '"') | ((bytes | 1) == '\'') | ((bytes | 2) == '>'));
 }
 
-static_assert(
-    [] {
-      const auto mark = [](std::uint64_t b) { return kClass[b] != pass ? std::uint64_t{0x80} : 0; };
-      for (std::uint64_t b = 0; b < 256; ++b) {
-        for (const std::uint64_t others : {0x00, 0xFF, 0x61}) {  // control, high, 'a'
-          for (int at = 0; at < 64; at += 8) {
-            const std::uint64_t place = std::uint64_t{0xFF} << at;
-            const std::uint64_t bytes = (others * kOnes & ~place) | b << at;
-            const std::uint64_t marks = (mark(others) * kOnes & ~place) | mark(b) << at;
-            if (notPlain(bytes) != marks) return false;
-          }
-        }
-      }
-      return true;
-    }(),
-    "notPlain marks exactly the bytes that kClass does not pass, wherever they stand");
-
 // Past the bytes of class pass from `i`. Where the machine reads words lowest
-// byte first, a text of eight bytes or more is looked at eight bytes at a time,
-// its last few as the top of its last eight.
+// byte first, a text of eight bytes or more is looked at sixteen bytes at a
+// time: the eight from the first not yet passed (or the last eight, when
+// fewer are left) and the eight after them (or the last eight).
 inline std::size_t pastPlain(const unsigned char* s, std::size_t i, std::size_t n) {
   if constexpr (std::endian::native == std::endian::little) {
     if (n >= 8) {
-      std::uint64_t bytes;
-      for (; i + 8 <= n; i += 8) {
-        std::memcpy(&bytes, s + i, 8);
-        if (const std::uint64_t marks = notPlain(bytes)) {
-          return i + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+      while (i < n) {
+        const std::size_t first = std::min(i, n - 8), second = std::min(i + 8, n - 8);
+        std::uint64_t low, high;
+        std::memcpy(&low, s + first, 8);
+        std::memcpy(&high, s + second, 8);
+        const TwoWords marks = notPlain(TwoWords{low, high});
+        // Bytes before i, in a last eight that starts before it, do not count.
+        if (const std::uint64_t m = marks[0] >> 8 * (i - first)) {
+          return i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
         }
+        if (i + 8 >= n) return n;
+        if (marks[1]) return second + static_cast<std::size_t>(std::countr_zero(marks[1])) / 8;
+        i = second + 8;
       }
-      if (i == n) return n;
-      std::memcpy(&bytes, s + n - 8, 8);
-      const auto looked = static_cast<unsigned>(8 * (8 - (n - i)));  // bits of bytes before i
-      const std::uint64_t marks = notPlain(bytes) >> looked;
-      return marks ? i + static_cast<std::size_t>(std::countr_zero(marks)) / 8 : n;
+      return n;
     }
   }
   while (i < n && kClass[s[i]] == pass) ++i;

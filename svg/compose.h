@@ -22,6 +22,20 @@ inline constexpr auto digitPairs = [] {
   return pairs;
 }();
 
+// 0 to 999: the digits, and their count in the last of four bytes, so that
+// one load and one store write any of them.
+inline constexpr auto shortDecimals = [] {
+  std::array<std::array<char, 4>, 1000> table{};
+  for (int i = 0; i < 1000; ++i) {
+    const int count = i < 10 ? 1 : i < 100 ? 2 : 3;
+    for (int k = count - 1, rest = i; k >= 0; --k, rest /= 10) {
+      table[i][k] = static_cast<char>('0' + rest % 10);
+    }
+    table[i][3] = static_cast<char>(count);
+  }
+  return table;
+}();
+
 inline constexpr std::size_t kDecimalMost = 20;  // -9223372036854775808
 
 // The decimal digits of `v` at `out`, which has room for kDecimalMost bytes;
@@ -30,18 +44,9 @@ inline constexpr std::size_t kDecimalMost = 20;  // -9223372036854775808
 [[gnu::always_inline]] inline char* writeDecimal(char* out, std::int64_t v) {
   if (v < 0 || v >= 10000) return std::to_chars(out, out + kDecimalMost, v).ptr;
   const auto m = static_cast<unsigned>(v);
-  if (m < 100) {
-    if (m < 10) {
-      *out = static_cast<char>('0' + m);
-      return out + 1;
-    }
-    std::memcpy(out, digitPairs[m].data(), 2);
-    return out + 2;
-  }
   if (m < 1000) {
-    *out = static_cast<char>('0' + m / 100);
-    std::memcpy(out + 1, digitPairs[m % 100].data(), 2);
-    return out + 3;
+    std::memcpy(out, shortDecimals[m].data(), 4);  // within the room; past the digits, scratch
+    return out + shortDecimals[m][3];
   }
   std::memcpy(out, digitPairs[m / 100].data(), 2);
   std::memcpy(out + 2, digitPairs[m % 100].data(), 2);

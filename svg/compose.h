@@ -42,12 +42,12 @@ inline constexpr std::size_t kDecimalMost = 20;  // -9223372036854775808
 // returns their end. Coordinates are mostly from 0 to 9999, for which the
 // general conversion's digit count and call cost more than the digits themselves.
 [[gnu::always_inline]] inline char* writeDecimal(char* out, std::int64_t v) {
-  if (v < 0 || v >= 10000) return std::to_chars(out, out + kDecimalMost, v).ptr;
-  const auto m = static_cast<unsigned>(v);
+  const auto m = static_cast<std::uint64_t>(v);  // negatives beyond every bound
   if (m < 1000) {
     std::memcpy(out, shortDecimals[m].data(), 4);  // within the room; past the digits, scratch
     return out + shortDecimals[m][3];
   }
+  if (m >= 10000) return std::to_chars(out, out + kDecimalMost, v).ptr;
   std::memcpy(out, digitPairs[m / 100].data(), 2);
   std::memcpy(out + 2, digitPairs[m % 100].data(), 2);
   return out + 4;

@@ -52,29 +52,30 @@ inline TwoWords notPlain(TwoWords words) {
                                     (bytes == '"') | ((bytes | 1) == '\'') | ((bytes | 2) == '>'));
 }
 
-// Past the bytes of class pass from `i`. Where the machine reads words lowest
-// byte first, a text of eight bytes or more is looked at sixteen bytes at a
-// time: the eight from the first not yet passed (or the last eight, when
-// fewer are left) and the eight after them (or the last eight).
+// Past the bytes of class pass from `i`, among the eight there and the eight
+// at `second` (from i to i + 8), looked at as one vector: where all pass,
+// second + 8. Only where the machine reads words lowest byte first.
+inline std::size_t pastPlainSixteen(const unsigned char* s, std::size_t i, std::size_t second) {
+  std::uint64_t low, high;
+  std::memcpy(&low, s + i, 8);
+  std::memcpy(&high, s + second, 8);
+  const TwoWords marks = notPlain(TwoWords{low, high});
+  if (marks[0]) return i + static_cast<std::size_t>(std::countr_zero(marks[0])) / 8;
+  if (marks[1]) return second + static_cast<std::size_t>(std::countr_zero(marks[1])) / 8;
+  return second + 8;
+}
+
+constexpr bool wordsLowByteFirst = std::endian::native == std::endian::little;
+
+// Past the bytes of class pass from `i`: sixteen at a look while eight or more
+// are left (the eight from i and the eight after them, or the last eight where
+// fewer follow), fewer than eight at the end one by one.
 inline std::size_t pastPlain(const unsigned char* s, std::size_t i, std::size_t n) {
-  if constexpr (std::endian::native == std::endian::little) {
-    if (n >= 8) {
-      while (i < n) {
-        const std::size_t first = std::min(i, n - 8), second = std::min(i + 8, n - 8);
-        std::uint64_t low, high;
-        std::memcpy(&low, s + first, 8);
-        std::memcpy(&high, s + second, 8);
-        const TwoWords marks = notPlain(TwoWords{low, high});
-        // Bytes before i, in a last eight that starts before it, do not count.
-        if (const std::uint64_t m = marks[0] >> 8 * (i - first)) {
-          return i + static_cast<std::size_t>(std::countr_zero(m)) / 8;
-        }
-        if (i + 8 >= n) return n;
-        if (marks[1]) return second + static_cast<std::size_t>(std::countr_zero(marks[1])) / 8;
-        i = second + 8;
-      }
-      return n;
-    }
+  while (wordsLowByteFirst && n - i >= 8) {
+    const std::size_t second = std::min(i + 8, n - 8);
+    const std::size_t past = pastPlainSixteen(s, i, second);
+    if (past < second + 8) return past;
+    i = past;
   }
   while (i < n && kClass[s[i]] == pass) ++i;
   return i;
@@ -103,7 +104,11 @@ inline std::size_t sequenceLength(const unsigned char* s, std::size_t avail) {
 }  // namespace
 
 std::size_t plainLength(std::string_view text) {
-  return pastPlain(reinterpret_cast<const unsigned char*>(text.data()), 0, text.size());
+  const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  // Most labels are one look long: that look without the loop's bookkeeping.
+  if (wordsLowByteFirst && n >= 8 && n <= 16) return pastPlainSixteen(s, 0, n - 8);
+  return pastPlain(s, 0, n);
 }
 
 bool escapeContent(ByteSink& sink, std::string_view text) {

@@ -36,7 +36,6 @@ class ParserCore {
     DocumentEnd,
     BlockNode,
     BlockNodeOrIndentlessSequence,
-    FlowNode,
     BlockSequenceFirstEntry,
     BlockSequenceEntry,
     IndentlessSequenceEntry,
@@ -229,7 +228,6 @@ bool Parser<Handler>::step(Event& event) {
     case State::DocumentEnd: return documentEnd(event);
     case State::BlockNode: return node(event, true, false);
     case State::BlockNodeOrIndentlessSequence: return node(event, true, true);
-    case State::FlowNode: return node(event, false, false);
     case State::BlockSequenceFirstEntry: return sequenceEntry(event, State::BlockSequenceFirstEntry);
     case State::BlockSequenceEntry: return sequenceEntry(event, State::BlockSequenceEntry);
     case State::IndentlessSequenceEntry: return sequenceEntry(event, State::IndentlessSequenceEntry);

@@ -142,7 +142,6 @@ std::optional<double> readFloat(std::string_view text) {
   } else if (result.ec != std::errc{} || result.ptr != last) {
     return std::nullopt;
   }
-  if (!std::isfinite(value)) return std::nullopt;
   return negative ? -value : value;
 }
 

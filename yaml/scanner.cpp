@@ -376,7 +376,6 @@ void Scanner::decreaseFlowLevel(bool mapping) {
 template <class Scan>
 bool Scanner::scanInPlace(Scan scan) {
   Token& token = tokens_.emplace_back();
-  token.level = static_cast<std::uint16_t>(flowLevel_);
   if (scan(token)) return true;
   tokens_.pop_back();
   return false;

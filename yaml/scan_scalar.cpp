@@ -123,7 +123,6 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
     if (!need(4)) return false;
     if (atDocumentIndicator()) return fail("found unexpected document indicator", start);
     if (isZ()) return fail("found unexpected end of stream", start);
-    if (!need(2)) return false;
     bool leadingBlanks = false;
     while (!isBlankZ()) {
       // Most characters need no look: a run of them is taken at once.

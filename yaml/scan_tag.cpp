@@ -11,19 +11,17 @@ bool Scanner::scanDirective(Token& token) {
   advance();  // '%'
   std::string_view name;
   if (!scanDirectiveName(start, name)) return false;
-  TokenType type = TokenType::VersionDirective;
-  if (name == "YAML") {
+  const bool version = name == "YAML";
+  if (!version && name != "TAG") return fail("found unknown directive name", start);
+  if (version) {
     if (!need(1) || !skipBlanks(true) || !scanVersionNumber(start, token.major)) return false;
     if (!check('.')) return fail("did not find expected digit or '.' character", start);
     advance();
     if (!scanVersionNumber(start, token.minor)) return false;
-  } else if (name == "TAG") {
-    if (!scanTagDirective(start, token)) return false;
-    type = TokenType::TagDirective;
-  } else {
-    return fail("found unknown directive name", start);
+  } else if (!scanTagDirective(start, token)) {
+    return false;
   }
-  make(token, type, start, mark_);
+  make(token, version ? TokenType::VersionDirective : TokenType::TagDirective, start, mark_);
   return skipLineEnd(start);
 }
 

@@ -207,6 +207,11 @@ inline void scalarEvent(Event& event, const Token& token) {
 constexpr std::uint32_t bit(TokenType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
 // The tokens that end the node after a block mapping's "?" or ":".
 constexpr std::uint32_t mappingStops = bit(TokenType::Key) | bit(TokenType::Value) | bit(TokenType::BlockEnd);
+// The tokens that start a document explicitly: a directive or "---".
+constexpr std::uint32_t explicitStarts =
+    bit(TokenType::VersionDirective) | bit(TokenType::TagDirective) | bit(TokenType::DocumentStart);
+// The tokens at which a document's content is empty: those, "..." and the end.
+constexpr std::uint32_t contentEnds = explicitStarts | bit(TokenType::DocumentEnd) | bit(TokenType::StreamEnd);
 
 }  // namespace parser_detail
 
@@ -277,8 +282,7 @@ bool Parser<Handler>::documentStart(Event& event, bool implicit) {
     return true;
   }
   // Only the first document may start without directives and "---".
-  const bool bare = implicit && type != TokenType::VersionDirective && type != TokenType::TagDirective &&
-                    type != TokenType::DocumentStart;
+  const bool bare = implicit && !(parser_detail::explicitStarts & parser_detail::bit(type));
   const Mark start = token->start;
   if (!processDirectives()) return false;
   states_.push_back(State::DocumentEnd);
@@ -299,17 +303,9 @@ template <EventHandler Handler>
 bool Parser<Handler>::documentContent(Event& event) {
   const Token* token = peek();
   if (!token) return false;
-  switch (token->type) {
-    case TokenType::VersionDirective:
-    case TokenType::TagDirective:
-    case TokenType::DocumentStart:
-    case TokenType::DocumentEnd:
-    case TokenType::StreamEnd:
-      state_ = popState();
-      return emptyScalar(event, token->start);
-    default:
-      return node(event, true, false);
-  }
+  if (!(parser_detail::contentEnds & parser_detail::bit(token->type))) return node(event, true, false);
+  state_ = popState();
+  return emptyScalar(event, token->start);
 }
 
 template <EventHandler Handler>

@@ -358,18 +358,17 @@ bool Scanner::increaseFlowLevel(bool mapping) {
 }
 
 void Scanner::decreaseFlowLevel(bool mapping) {
-  if (flowLevel_ > 0) {
-    --flowLevel_;
-    const std::uint64_t number = simpleKeys_.back().tokenNumber;
-    const bool matching = simpleKeys_.back().mappingLevel == mapping;
-    simpleKeys_.pop_back();
-    if (simpleKeys_.back().tokenNumber != number) return;
-    // Nothing came between matching brackets: the next token decides (fetchNext).
-    if (matching && nextTokenNumber() == number + 1)
-      releasePending_ = number;
-    else
-      simpleKeys_.back().holding = false;
-  }
+  if (flowLevel_ == 0) return;
+  --flowLevel_;
+  const std::uint64_t number = simpleKeys_.back().tokenNumber;
+  const bool matching = simpleKeys_.back().mappingLevel == mapping;
+  simpleKeys_.pop_back();
+  if (simpleKeys_.back().tokenNumber != number) return;
+  // Nothing came between matching brackets: the next token decides (fetchNext).
+  if (matching && nextTokenNumber() == number + 1)
+    releasePending_ = number;
+  else
+    simpleKeys_.back().holding = false;
 }
 
 // A token scanned where it stays, at the end of the queue; none if the scan fails.

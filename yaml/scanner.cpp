@@ -74,25 +74,13 @@ void Scanner::copy(std::string& out) {
 }
 
 void Scanner::copyLine(std::string& out) {
-  if (check('\r') && check('\n', 1)) {
-    out += '\n';
-    mark_.offset += 2;
-    ++mark_.index;  // and one more below: CR LF is two characters
-  } else if (check('\r') || check('\n')) {
-    out += '\n';
-    mark_.offset += 1;
-  } else if (check('\xC2') && check('\x85', 1)) {
-    out += '\n';
-    mark_.offset += 2;
-  } else if (check('\xE2') && check('\x80', 1) && (check('\xA8', 2) || check('\xA9', 2))) {
+  if (!isBreak()) return;
+  // A line or paragraph separator is kept as it is; CR, LF, CR LF and NEL become a line feed.
+  if (check('\xE2'))
     out.append(text_ + mark_.offset, 3);
-    mark_.offset += 3;
-  } else {
-    return;
-  }
-  ++mark_.index;
-  mark_.column = 0;
-  ++mark_.line;
+  else
+    out += '\n';
+  advanceLine();
 }
 
 bool Scanner::fail(std::string text, const Mark& context) {

@@ -1,4 +1,4 @@
-// The parser's steps that make no event: the %YAML and %TAG directives, tag handles, flow entries and problems.
+// The parser's steps that make no event: the %YAML and %TAG directives, tag handles and problems.
 #include "yaml/parser.h"
 
 #include <string>
@@ -40,16 +40,6 @@ bool ParserCore::tagPrefix(std::string_view handle, std::string_view suffix, con
     return fail("found undefined tag handle", tagMark);
   prefix = directive->second;
   return true;
-}
-
-bool ParserCore::nextFlowMappingEntry(bool first, const Token*& token) {
-  if (!(token = peek())) return false;
-  if (!first) {
-    if (token->type == TokenType::FlowMappingEnd) return true;
-    if (token->type != TokenType::FlowEntry) return fail("did not find expected ',' or '}'", token->start);
-  }
-  skip();
-  return (token = peek()) != nullptr;
 }
 
 }  // namespace yaml

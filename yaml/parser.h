@@ -60,10 +60,6 @@ class ParserCore {
   // The prefix a tag's handle stands for, into `prefix`; fails where the
   // document does not define the handle.
   bool tagPrefix(std::string_view handle, std::string_view suffix, const Mark& tagMark, std::string_view& prefix);
-  // Moves to the next entry of a flow mapping: past its "{" when `first`,
-  // or else past the "," after the entry before. `token` is then the
-  // entry's first or the "}".
-  bool nextFlowMappingEntry(bool first, const Token*& token);
   // Pops the state to return to once the current node is done.
   State popState() {
     const State state = states_.back();
@@ -700,8 +696,15 @@ bool Parser<Handler>::flowSequenceEntryMappingEnd(Event& event) {
 
 template <EventHandler Handler>
 bool Parser<Handler>::flowMappingKey(Event& event, bool first) {
-  const Token* token = nullptr;
-  if (!nextFlowMappingEntry(first, token)) return false;
+  const Token* token = peek();
+  if (!token) return false;
+  // Past the "{", or past the "," after the entry before.
+  if (first || token->type == TokenType::FlowEntry) {
+    skip();
+    if (!(token = peek())) return false;
+  } else if (token->type != TokenType::FlowMappingEnd) {
+    return fail("did not find expected ',' or '}'", token->start);
+  }
   if (token->type == TokenType::Key) {
     skip();
     if (!(token = peek())) return false;

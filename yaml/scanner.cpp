@@ -413,8 +413,7 @@ bool Scanner::fetchDocumentIndicator(TokenType type) {
 }
 
 bool Scanner::fetchFlowCollectionStart(TokenType type) {
-  if (!saveSimpleKey()) return false;
-  if (!increaseFlowLevel(type == TokenType::FlowMappingStart)) return false;
+  if (!saveSimpleKey() || !increaseFlowLevel(type == TokenType::FlowMappingStart)) return false;
   simpleKeyAllowed_ = true;
   pushIndicator(type);
   if (type == TokenType::FlowSequenceStart) openNest();

@@ -20,11 +20,11 @@ void Scanner::fold(bool join) {
   trailingBreaks_.clear();
 }
 
-// A line break in a run of blanks: the first is kept apart, for folding.
+// A line break in a run of blanks: the first is kept apart, for folding, in
+// leadingBreak_, which the scalar's start or the last fold() left empty.
 void Scanner::takeBreak(bool& leadingBlanks) {
   if (!leadingBlanks) {
     whitespace_.clear();
-    leadingBreak_.clear();
     copyLine(leadingBreak_);
     leadingBlanks = true;
   } else {

@@ -37,7 +37,7 @@ bool Scanner::scanBlockScalar(bool literal, Token& token) {
   advance();  // '|' or '>'
   // The chomping and indentation indicators, in either order.
   int chomping = 0;  // -1 strip, +1 keep
-  std::int64_t increment = 0;
+  std::int64_t indent = 0;  // 0 until the indicator, or else the first lines, give it
   // Past a chomping indicator at the head, if any; then the next character is ready.
   auto takeChomping = [&] {
     if (check('+') || check('-')) {
@@ -49,13 +49,12 @@ bool Scanner::scanBlockScalar(bool literal, Token& token) {
   if (!need(1) || !takeChomping()) return false;
   if (chars::isDigit(at())) {
     if (check('0')) return fail("found an indentation indicator equal to 0", start);
-    increment = at() - '0';
+    indent = std::max<std::int64_t>(indent_, 0) + (at() - '0');
     advance();
     if (!need(1) || (chomping == 0 && !takeChomping())) return false;
   }
   if (!skipLineEnd(start)) return false;
   Mark end = mark_;
-  std::int64_t indent = increment == 0 ? 0 : std::max<std::int64_t>(indent_, 0) + increment;
 
   clearScratch();
   if (!scanBlockScalarBreaks(indent, start, end) || !need(1)) return false;

@@ -35,7 +35,6 @@ class ParserCore {
     DocumentContent,
     DocumentEnd,
     BlockNode,
-    BlockNodeOrIndentlessSequence,
     BlockSequenceFirstEntry,
     BlockSequenceEntry,
     IndentlessSequenceEntry,
@@ -228,7 +227,6 @@ bool Parser<Handler>::step(Event& event) {
     case State::DocumentContent: return documentContent(event);
     case State::DocumentEnd: return documentEnd(event);
     case State::BlockNode: return node(event, true, false);
-    case State::BlockNodeOrIndentlessSequence: return node(event, true, true);
     case State::BlockSequenceFirstEntry: return sequenceEntry(event, State::BlockSequenceFirstEntry);
     case State::BlockSequenceEntry: return sequenceEntry(event, State::BlockSequenceEntry);
     case State::IndentlessSequenceEntry: return sequenceEntry(event, State::IndentlessSequenceEntry);

@@ -148,7 +148,8 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
 
 [[gnu::always_inline]] inline void Scanner::passLineEntry(const LineEntry& line, bool opens) {
   // The key's simple key as its ':' left it; the value could start none.
-  simpleKeys_.back() = {false, !opens, true, false, nextTokenNumber(), line.key};
+  // Each caller found nothing queued, so the next token's number is parsed_.
+  simpleKeys_.back() = {false, !opens, true, false, parsed_, line.key};
   mark_ = line.next;
   simpleKeyAllowed_ = line.broke();
 }

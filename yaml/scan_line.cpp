@@ -42,16 +42,19 @@ std::uint64_t Scanner::plainGoesOn(std::uint64_t i) const {
 // with nothing in it to rewrite. Its end, or `failed` where the line cannot
 // be read in one step.
 [[gnu::always_inline]] inline std::uint64_t Scanner::lineValueEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const {
-  const auto* text = reinterpret_cast<const unsigned char*>(text_);
-  const unsigned char quote = text[value];
-  if (quote != '\'' && quote != '"') {
-    style = ScalarStyle::Plain;
-    return plainRunEnd(value, wide);
+  const unsigned char first = static_cast<unsigned char>(text_[value]);
+  // A value that starts with an ordinary byte needs no further look.
+  if (chars::classOf(first) & chars::plainStartStops) {
+    if (first == '\'' || first == '"') {
+      const LineRun run = quotedLineEnd(value);
+      wide += run.wide;
+      style = quotedStyle(first);
+      return run.end;
+    }
+    if (!startsPlain(value - mark_.offset, false)) return failed;
   }
-  const LineRun run = quotedLineEnd(value);
-  wide += run.wide;
-  style = quotedStyle(quote);
-  return run.end;
+  style = ScalarStyle::Plain;
+  return plainRunEnd(value, wide);
 }
 
 Scanner::LineRun Scanner::quotedLineEnd(std::uint64_t value) const {
@@ -116,9 +119,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
     return false;
   // After a simple key's ':' no key may start, and tabs are blanks.
   const std::uint64_t value = pastBlanks(colon + 2);
-  if (value >= size || ((chars::classOf(text[value]) & chars::plainStartStops) && text[value] != '\'' &&
-                        text[value] != '"' && !startsPlain(value - mark_.offset, false)))
-    return false;
+  if (value >= size) return false;
   const std::uint64_t valueEnd = lineValueEnd(value, wide, valueStyle);
   if (valueEnd == failed) return false;
 

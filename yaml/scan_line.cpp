@@ -142,6 +142,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   line.valueWide = wide;
   line.keyStyle = keyStyle;
   line.valueStyle = valueStyle;
+  line.broke = gap.breaks != 0;
   line.keyText = lineScalarText(key.offset, keyEnd, keyStyle);
   line.valueText = lineScalarText(value, valueEnd, valueStyle);
   return true;
@@ -152,7 +153,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   // Each caller found nothing queued, so the next token's number is parsed_.
   simpleKeys_.back() = {false, !opens, true, false, parsed_, line.key};
   mark_ = line.next;
-  simpleKeyAllowed_ = line.broke();
+  simpleKeyAllowed_ = line.broke;
 }
 
 bool Scanner::scanSimpleEntry(LineEntry& line) {

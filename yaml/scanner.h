@@ -53,11 +53,10 @@ struct LineEntry {
   std::uint32_t keyEnd, value, valueEnd;
   std::uint32_t keyWide, valueWide;
   ScalarStyle keyStyle, valueStyle;
+  bool broke;  // whether the value ended at a line break
   std::string_view keyText, valueText;
   Mark mappingEnd;  // scanNextItem: where the mapping before the line ends
 
-  // Whether the value ended at a line break.
-  bool broke() const { return next.line != key.line; }
   EntryScalars scalars() const {
     return {key,     onLine(key, keyEnd, keyWide), onLine(key, value, keyWide), onLine(key, valueEnd, valueWide),
             keyText, valueText,                    keyStyle,                    valueStyle};

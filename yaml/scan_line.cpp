@@ -174,7 +174,9 @@ bool Scanner::scanFollowingEntry(LineEntry& line) {
 [[gnu::always_inline]] inline bool Scanner::readItemLine(const Mark& afterDash, std::int64_t indent, LineEntry& line) const {
   const std::uint64_t i = pastSpaces(afterDash.offset);
   const Mark key = asciiAt(afterDash, static_cast<std::uint32_t>(i));
-  if (i < size_ && (text_[i] == '\n' || text_[i] == '\r' || (text_[i] == '#' && i != afterDash.offset)))
+  // Mostly the key: no byte above '#' ends the line.
+  if (i < size_ && text_[i] <= '#' &&
+      (text_[i] == '\n' || text_[i] == '\r' || (text_[i] == '#' && i != afterDash.offset)))
     return readItemBelow(key, indent, line);
   return i != afterDash.offset && static_cast<std::int64_t>(key.column) > indent &&
          readLineEntry(key, key.column, line);

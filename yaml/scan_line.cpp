@@ -40,21 +40,26 @@ std::uint64_t Scanner::plainGoesOn(std::uint64_t i) const {
 
 // The value of a line: a plain scalar, or a quoted one that ends on its line
 // with nothing in it to rewrite. Its end, or `failed` where the line cannot
-// be read in one step.
-[[gnu::always_inline]] inline std::uint64_t Scanner::lineValueEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const {
+// be read in one step; its style and text go to `line` on each path, where
+// the style is known.
+[[gnu::always_inline]] inline std::uint64_t Scanner::lineValueEnd(std::uint64_t value, std::uint32_t& wide,
+                                                                  LineEntry& line) const {
   const unsigned char first = static_cast<unsigned char>(text_[value]);
   // A value that starts with an ordinary byte needs no further look.
   if (chars::classOf(first) & chars::plainStartStops) {
     if (first == '\'' || first == '"') {
       const LineRun run = quotedLineEnd(value);
       wide += run.wide;
-      style = quotedStyle(first);
+      line.valueStyle = quotedStyle(first);
+      if (run.end != failed) line.valueText = lineScalarText(value, run.end, line.valueStyle);
       return run.end;
     }
     if (!startsPlain(value - mark_.offset, false)) return failed;
   }
-  style = ScalarStyle::Plain;
-  return plainRunEnd(value, wide);
+  const std::uint64_t end = plainRunEnd(value, wide);
+  line.valueStyle = ScalarStyle::Plain;
+  line.valueText = lineScalarText(value, end, ScalarStyle::Plain);
+  return end;
 }
 
 Scanner::LineRun Scanner::quotedLineEnd(std::uint64_t value) const {
@@ -93,7 +98,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   // Up to the value's end the marks stay on the key's line, where `wide`
   // counts the bytes that are no characters of their own.
   std::uint32_t wide = 0;
-  ScalarStyle keyStyle = ScalarStyle::Plain, valueStyle;
+  ScalarStyle keyStyle = ScalarStyle::Plain;
   std::uint64_t keyEnd, colon;
   if constexpr (quotedKey) {
     // A quoted key may have blanks before its ':'.
@@ -120,7 +125,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   // After a simple key's ':' no key may start, and tabs are blanks.
   const std::uint64_t value = pastBlanks(colon + 2);
   if (value >= size) return false;
-  const std::uint64_t valueEnd = lineValueEnd(value, wide, valueStyle);
+  const std::uint64_t valueEnd = lineValueEnd(value, wide, line);
   if (valueEnd == failed) return false;
 
   // The value ends at the end, or at a line break after which the next
@@ -141,10 +146,8 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   line.keyWide = keyWide;
   line.valueWide = wide;
   line.keyStyle = keyStyle;
-  line.valueStyle = valueStyle;
   line.broke = gap.breaks != 0;
   line.keyText = lineScalarText(key.offset, keyEnd, keyStyle);
-  line.valueText = lineScalarText(value, valueEnd, valueStyle);
   return true;
 }
 

@@ -355,9 +355,10 @@ class Scanner {
            atPlainState(false) && indentFits();
   }
   // Reads the line from the key at `key`, in the mapping indented by
-  // `indent` once the key is read, changing nothing. Compiled apart for a
-  // key known to be quoted, which readQuotedKeyLine() calls out of the
-  // way, so that the plain key's reading stays as lean as without them.
+  // `indent` once the key is read, changing nothing but `line`, which holds
+  // no entry where it returns false. Compiled apart for a key known to be
+  // quoted, which readQuotedKeyLine() calls out of the way, so that the
+  // plain key's reading stays as lean as without them.
   template <bool quotedKey = false>
   bool readLineEntry(const Mark& key, std::int64_t indent, LineEntry& line) const;
   bool readQuotedKeyLine(const Mark& key, std::int64_t indent, LineEntry& line) const;
@@ -375,7 +376,7 @@ class Scanner {
   // any of those or a comment.
   std::uint64_t plainRunEnd(std::uint64_t i, std::uint32_t& wide) const;
   static constexpr std::uint64_t failed = UINT64_MAX;
-  std::uint64_t lineValueEnd(std::uint64_t value, std::uint32_t& wide, ScalarStyle& style) const;
+  std::uint64_t lineValueEnd(std::uint64_t value, std::uint32_t& wide, LineEntry& line) const;
   // Where a scalar read on its line ends, or `failed`, and how many of its
   // bytes lie inside characters: returned, not written through a reference,
   // which would put a stack guard on the line read.

@@ -119,8 +119,9 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
     colon = keyEnd = plainRunEnd(key.offset, wide);
   }
   const std::uint32_t keyWide = wide;
+  // Only a key of more bytes than the length allows may be too long.
   if (colon + 1 >= size || text[colon] != ':' || text[colon + 1] != ' ' ||
-      colon - key.offset - keyWide > maxSimpleKeyLength)
+      (colon - key.offset > maxSimpleKeyLength && colon - key.offset - keyWide > maxSimpleKeyLength))
     return false;
   // After a simple key's ':' no key may start, and tabs are blanks.
   const std::uint64_t value = pastBlanks(colon + 2);

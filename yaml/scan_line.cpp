@@ -8,9 +8,10 @@
 namespace yaml {
 [[gnu::always_inline]] inline std::uint64_t Scanner::plainRunEnd(std::uint64_t i, std::uint32_t& wide) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
+  const std::uint64_t last = size_ - 1;  // the run starts before the end
   for (;;) {
     i = chars::pastRun(text, i, size_, chars::plainBlockStops | chars::continuation);
-    if (i + 1 >= size_ || text[i] == '\n' || (text[i] == ':' && text[i + 1] == ' ')) return i;
+    if (i >= last || text[i] == '\n' || (text[i] == ':' && text[i + 1] == ' ')) return i;
     if (chars::classOf(text[i]) & chars::continuation) {
       ++wide;
       ++i;

@@ -6,9 +6,11 @@
 #include "yaml/scanner.h"
 
 namespace yaml {
-[[gnu::always_inline]] inline std::uint64_t Scanner::plainRunEnd(std::uint64_t i, std::uint32_t& wide) const {
+[[gnu::always_inline]] inline std::uint64_t Scanner::plainRunEnd(std::uint64_t start, std::uint32_t& wide) const {
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   const std::uint64_t last = size_ - 1;  // the run starts before the end
+  // The first byte, a character's first, goes on with the scalar it starts.
+  std::uint64_t i = start + 1;
   for (;;) {
     i = chars::pastRun(text, i, size_, chars::plainBlockStops | chars::continuation);
     if (i >= last || text[i] == '\n' || (text[i] == ':' && text[i + 1] == ' ')) return i;

@@ -372,9 +372,9 @@ class Scanner {
   // up to `rest`: after a "-", tabs are no blanks.
   bool readItemBelow(const Mark& rest, std::int64_t indent, LineEntry& line) const;
   // Past a plain scalar's characters on its line in block context, from
-  // `i`: up to a line break, the end, a ':' before a blank, or blanks before
-  // any of those or a comment.
-  std::uint64_t plainRunEnd(std::uint64_t i, std::uint32_t& wide) const;
+  // `start`, where the caller found one to start: up to a line break, the
+  // end, a ':' before a blank, or blanks before any of those or a comment.
+  std::uint64_t plainRunEnd(std::uint64_t start, std::uint32_t& wide) const;
   static constexpr std::uint64_t failed = UINT64_MAX;
   std::uint64_t lineValueEnd(std::uint64_t value, std::uint32_t& wide, LineEntry& line) const;
   // Where a scalar read on its line ends, or `failed`, and how many of its

@@ -26,7 +26,7 @@ inline std::uint64_t pastIndentation(const unsigned char* text, std::uint64_t i,
       std::memcpy(&bytes, text + i, 8);
       // The lowest bit left set is in the first byte that is no space.
       bytes ^= 0x2020202020202020;
-      if (bytes != 0) return i + static_cast<std::uint64_t>(std::countr_zero(bytes)) / 8;
+      if (bytes != 0) return i + static_cast<unsigned>(std::countr_zero(bytes)) / 8;
       i += 8;
     }
   }

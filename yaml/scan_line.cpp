@@ -93,7 +93,11 @@ Scanner::LineRun Scanner::quotedLineEnd(std::uint64_t value) const {
 
 template <bool quotedKey>
 bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry& line) const {
-  const Mark key = keyMark;  // a copy, which the writes to `line` below cannot change
+  // The key's mark goes into `line` first and is read from there: the
+  // writes below touch only other fields, so it stays as it is, as `keyMark`
+  // might not, and holds no registers across the line.
+  line.key = keyMark;
+  const Mark& key = line.key;
   const auto* text = reinterpret_cast<const unsigned char*>(text_);
   const std::uint64_t size = size_;
   if (key.offset >= size) return false;
@@ -142,7 +146,6 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
       (!gap.breaks || (chars::classOf(text[gap.end]) & (chars::blank | chars::lineEnd)) ||
        static_cast<std::int64_t>(next.column) > indent))
     return false;
-  line.key = key;
   line.next = next;
   line.keyEnd = static_cast<std::uint32_t>(keyEnd);
   line.value = static_cast<std::uint32_t>(value);

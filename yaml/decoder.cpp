@@ -120,24 +120,13 @@ void Decoder::endNode() {
 }
 
 [[gnu::noinline]] void Decoder::takeMerge(const Frame& record, const NodeView& node) {
-  const Type& type = *record.type;
-  void* dest = record.dest;
-  switch (node.kind) {
-    case NodeKind::Sequence: {
-      // Merged once all its items are known, from the tree that keeps it.
-      Frame& collect = push(Frame::Kind::collect, {}, &type, dest);
-      collect.node = node.index;
-      return;
-    }
-    case NodeKind::Mapping:
-      return begin(node, type, dest);
-    case NodeKind::Alias:
-      if (isMap(node.target)) return begin(node, type, dest);
-      break;
-    case NodeKind::Scalar:
-    case NodeKind::Document:
-      break;
+  if (node.kind == NodeKind::Sequence) {
+    // Merged once all its items are known, from the tree that keeps it.
+    push(Frame::Kind::collect, {}, record.type, record.dest).node = node.index;
+    return;
   }
+  if (node.kind == NodeKind::Mapping || (node.kind == NodeKind::Alias && isMap(node.target)))
+    return begin(node, *record.type, record.dest);
   stop(badMerge);
 }
 

@@ -139,15 +139,15 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
         advance();
       } else if (check(quote)) {
         break;
-      } else if (!single && check('\\') && isBreak(1)) {
-        startCopy();
-        if (!need(3)) return false;
-        advance();
-        advanceLine();
-        leadingBlanks = true;
-        break;
       } else if (!single && check('\\')) {
         startCopy();
+        if (isBreak(1)) {
+          if (!need(3)) return false;
+          advance();
+          advanceLine();
+          leadingBlanks = true;
+          break;
+        }
         if (!scanEscape(start, value_)) return false;
       } else if (copied) {
         copy(value_);

@@ -13,9 +13,6 @@ namespace yaml {
 // anchor, or stands in a kept collection) or the decoder asks for it whole.
 class DocumentReader {
  public:
-  // Decodes `content` as decodeDocument does.
-  static std::optional<std::string> decode(std::string_view content, const Type& type, void* value,
-                                           TextStore& texts, DecodeOptions options);
   // The parser's next event; false once the first document is read or an
   // alias leads nowhere. Inlined where the parser makes each kind of event,
   // so that only the fields that kind sets are read.
@@ -48,6 +45,9 @@ class DocumentReader {
   };
   std::vector<Kept> kept_;
   std::optional<std::string> unknownAnchor_;  // the reader's message for an alias that leads nowhere
+
+  friend std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value,
+                                                   TextStore& texts, DecodeOptions options);
 };
 
 NodeView DocumentReader::view(const Event& event, NodeKind kind) const {
@@ -143,8 +143,8 @@ inline bool DocumentReader::nextItem(const Event& end, const Event& start) {
   return event(end) && event(start);
 }
 
-std::optional<std::string> DocumentReader::decode(std::string_view content, const Type& type, void* value,
-                                                  TextStore& texts, DecodeOptions options) {
+std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value,
+                                          TextStore& texts, DecodeOptions options) {
   Tree tree;
   if (auto error = tree.load(content)) return error;
   type.reset(value);
@@ -156,11 +156,6 @@ std::optional<std::string> DocumentReader::decode(std::string_view content, cons
   if (!parser.parse()) return parser.problem().message();
   if (reader.unknownAnchor_) return reader.unknownAnchor_;
   return decoder.result();
-}
-
-std::optional<std::string> decodeDocument(std::string_view content, const Type& type, void* value,
-                                          TextStore& texts, DecodeOptions options) {
-  return DocumentReader::decode(content, type, value, texts, options);
 }
 
 }  // namespace yaml

@@ -106,17 +106,6 @@ Resolved resolveNumber(std::string_view text) {
   return {};
 }
 
-Resolved resolveNumeric(std::string_view text, bool allowDate) {
-  if (std::int64_t decimal; readPlainDecimal(text, decimal))
-    return {.reading = Reading::Int, .integer = decimal};
-  // No fixed word begins with a digit; skipping the lookup speeds up plain numbers.
-  if (text.front() == '+' || text.front() == '-') {
-    if (const Resolved* word = findFixedWord(text)) return *word;
-  }
-  if (allowDate && isTimestamp(text)) return {.reading = Reading::Timestamp, .integer = 0};
-  return resolveNumber(text);
-}
-
 }  // namespace
 
 // resolvesToNull spells the null words out: they must be this table's.
@@ -134,10 +123,13 @@ Resolved resolveScalar(std::string_view text, bool allowDate) {
   switch (text.front()) {
     case '0': case '1': case '2': case '3': case '4':
     case '5': case '6': case '7': case '8': case '9':
-    case '+': case '-':
-      return resolveNumeric(text, allowDate);
-    case '.':
-      // A "." starts no integer: readInteger refuses it at once.
+      // No fixed word starts with a digit: none is looked up.
+      if (std::int64_t decimal; readPlainDecimal(text, decimal))
+        return {.reading = Reading::Int, .integer = decimal};
+      if (allowDate && isTimestamp(text)) return {.reading = Reading::Timestamp, .integer = 0};
+      return resolveNumber(text);
+    case '+': case '-': case '.':
+      // A word (".nan", "-.inf") or a number, never a date: a year leads it.
       if (const Resolved* word = findFixedWord(text)) return *word;
       return resolveNumber(text);
     case 'y': case 'Y': case 'n': case 'N': case 't': case 'T':

@@ -9,17 +9,24 @@ namespace yaml {
 bool Scanner::scanDirective(Token& token) {
   const Mark start = mark_;
   advance();  // '%'
-  std::string_view name;
-  if (!scanDirectiveName(start, name)) return false;
+  const std::uint64_t from = mark_.offset;
+  if (!skipAlphanumerics()) return false;
+  if (mark_.offset == from) return fail("could not find expected directive name", start);
+  if (!isBlankZ()) return fail("found unexpected non-alphabetical character", start);
+  const std::string_view name(text_ + from, static_cast<std::size_t>(mark_.offset - from));
   const bool version = name == "YAML";
   if (!version && name != "TAG") return fail("found unknown directive name", start);
+  if (!need(1) || !skipBlanks(true)) return false;
   if (version) {
-    if (!need(1) || !skipBlanks(true) || !scanVersionNumber(start, token.major)) return false;
+    if (!scanVersionNumber(start, token.major)) return false;
     if (!check('.')) return fail("did not find expected digit or '.' character", start);
     advance();
     if (!scanVersionNumber(start, token.minor)) return false;
-  } else if (!scanTagDirective(start, token)) {
-    return false;
+  } else {
+    if (!scanTagHandle(true, start, token.value) || !need(1)) return false;
+    if (!isBlank()) return fail("did not find expected whitespace", start);
+    if (!skipBlanks(true) || !scanTagUri({}, start, token.suffix) || !need(1)) return false;
+    if (!isBlankZ()) return fail("did not find expected whitespace or line break", start);
   }
   make(token, version ? TokenType::VersionDirective : TokenType::TagDirective, start, mark_);
   return skipLineEnd(start);
@@ -36,15 +43,6 @@ bool Scanner::skipAlphanumerics() {
   return true;
 }
 
-bool Scanner::scanDirectiveName(const Mark& start, std::string_view& name) {
-  const std::uint64_t from = mark_.offset;
-  if (!skipAlphanumerics()) return false;
-  if (mark_.offset == from) return fail("could not find expected directive name", start);
-  if (!isBlankZ()) return fail("found unexpected non-alphabetical character", start);
-  name = std::string_view(text_ + from, static_cast<std::size_t>(mark_.offset - from));
-  return true;
-}
-
 bool Scanner::scanVersionNumber(const Mark& start, std::uint8_t& number) {
   constexpr int maxLength = 2;
   number = 0;
@@ -57,14 +55,6 @@ bool Scanner::scanVersionNumber(const Mark& start, std::uint8_t& number) {
     if (!need(1)) return false;
   }
   if (length == 0) return fail("did not find expected version number", start);
-  return true;
-}
-
-bool Scanner::scanTagDirective(const Mark& start, Token& token) {
-  if (!need(1) || !skipBlanks(true) || !scanTagHandle(true, start, token.value) || !need(1)) return false;
-  if (!isBlank()) return fail("did not find expected whitespace", start);
-  if (!skipBlanks(true) || !scanTagUri({}, start, token.suffix) || !need(1)) return false;
-  if (!isBlankZ()) return fail("did not find expected whitespace or line break", start);
   return true;
 }
 

@@ -449,9 +449,7 @@ class Scanner {
   // Scanners of the tokens that have content (scan_tag.cpp, scan_scalar.cpp).
   bool scanDirective(Token& token);
   bool skipAlphanumerics();
-  bool scanDirectiveName(const Mark& start, std::string_view& name);
   bool scanVersionNumber(const Mark& start, std::uint8_t& number);
-  bool scanTagDirective(const Mark& start, Token& token);
   bool scanAnchor(TokenType type, Token& token);
   bool scanTag(Token& token);
   bool scanTagHandle(bool directive, const Mark& start, std::string_view& handle);

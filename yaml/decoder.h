@@ -196,8 +196,8 @@ class Decoder {
   std::uint64_t decoded_ = 0;
   std::uint64_t aliased_ = 0;
   unsigned aliasDepth_ = 0;
-  // The count of nodes past which a visit looks at aliasing: none within an
-  // alias, 1000 once more than 100 nodes were aliased, and never before.
+  // The count of nodes past which a visit looks at aliasing: 0 within an
+  // alias, 1000 once more than 100 nodes were aliased, and none before.
   std::uint64_t watchFrom_ = UINT64_MAX;
   std::vector<Frame> stack_;
   std::vector<Replay> replays_;
@@ -296,8 +296,8 @@ inline bool Decoder::nextRecord(std::size_t startAt) {
     pop();
     return true;
   }
-  // The item's frame is the next one's: of the same kind and type, with no
-  // key read yet. Field by field: a whole frame written costs twice these.
+  // Cleared as a new frame would be: its kind and type stay. Field by
+  // field, as a whole frame written costs twice these stores.
   item.node = NodeView::unkept;
   item.fieldsSet = 0;
   item.count = 0;

@@ -118,7 +118,7 @@ bool Scanner::readLineEntry(const Mark& keyMark, std::int64_t indent, LineEntry&
   } else {
     // A key that starts with an ordinary byte needs no further look.
     if ((chars::classOf(first) & chars::plainStartStops) || first == '.') {
-      // The mark as passed in, not its copy, whose address would put a stack guard here.
+      // The mark as passed in, which the quoted key's read puts into `line` itself.
       if (first == '\'' || first == '"') return readQuotedKeyLine(keyMark, indent, line);
       const std::size_t ahead = key.offset - mark_.offset;
       if (!startsPlain(ahead, false) || (key.column == 0 && atDocumentIndicator(ahead))) return false;

@@ -13,15 +13,6 @@
 
 namespace svg::compose {
 
-// "00" to "99": two digits copied at once.
-inline constexpr auto digitPairs = [] {
-  std::array<std::array<char, 2>, 100> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[i] = {static_cast<char>('0' + i / 10), static_cast<char>('0' + i % 10)};
-  }
-  return pairs;
-}();
-
 // 0 to 999: the digits, and their count in the last of four bytes, so that
 // one load and one store write any of them.
 inline constexpr auto shortDecimals = [] {
@@ -48,8 +39,9 @@ inline constexpr std::size_t kDecimalMost = 20;  // -9223372036854775808
     return out + shortDecimals[m][3];
   }
   if (m >= 10000) return std::to_chars(out, out + kDecimalMost, v).ptr;
-  std::memcpy(out, digitPairs[m / 100].data(), 2);
-  std::memcpy(out + 2, digitPairs[m % 100].data(), 2);
+  // 1000 to 9999: the first three digits from the same table, then the last.
+  std::memcpy(out, shortDecimals[m / 10].data(), 4);
+  out[3] = static_cast<char>('0' + m % 10);
   return out + 4;
 }
 

@@ -88,13 +88,13 @@ bool Scanner::scanBlockScalarBreaks(std::int64_t& indent, const Mark& start, Mar
   end = mark_;
   for (;;) {
     if (!need(1)) return false;
-    while ((indent == 0 || static_cast<std::int64_t>(mark_.column) < indent) && check(' ')) {
+    while (indent == 0 || static_cast<std::int64_t>(mark_.column) < indent) {
+      if (check('\t')) return fail("found a tab character where an indentation space is expected", start);
+      if (!check(' ')) break;
       advance();
       if (!need(1)) return false;
     }
     maxIndent = std::max(maxIndent, static_cast<std::int64_t>(mark_.column));
-    if ((indent == 0 || static_cast<std::int64_t>(mark_.column) < indent) && check('\t'))
-      return fail("found a tab character where an indentation space is expected", start);
     if (!isBreak()) break;
     if (!need(2)) return false;
     copyLine(trailingBreaks_);

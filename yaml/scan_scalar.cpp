@@ -38,20 +38,17 @@ bool Scanner::scanBlockScalar(bool literal, Token& token) {
   // The chomping and indentation indicators, in either order.
   int chomping = 0;  // -1 strip, +1 keep
   std::int64_t indent = 0;  // 0 until the indicator, or else the first lines, give it
-  // Past a chomping indicator at the head, if any; then the next character is ready.
-  auto takeChomping = [&] {
-    if (check('+') || check('-')) {
+  for (;;) {
+    if (!need(1)) return false;
+    if (chomping == 0 && (check('+') || check('-'))) {
       chomping = check('+') ? 1 : -1;
-      advance();
+    } else if (indent == 0 && chars::isDigit(at())) {
+      if (check('0')) return fail("found an indentation indicator equal to 0", start);
+      indent = std::max<std::int64_t>(indent_, 0) + (at() - '0');
+    } else {
+      break;
     }
-    return need(1);
-  };
-  if (!need(1) || !takeChomping()) return false;
-  if (chars::isDigit(at())) {
-    if (check('0')) return fail("found an indentation indicator equal to 0", start);
-    indent = std::max<std::int64_t>(indent_, 0) + (at() - '0');
     advance();
-    if (!need(1) || (chomping == 0 && !takeChomping())) return false;
   }
   if (!skipLineEnd(start)) return false;
   Mark end = mark_;

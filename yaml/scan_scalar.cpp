@@ -272,7 +272,6 @@ bool Scanner::scanPlainScalar(Token& token) {
       if (!need(2)) return false;
     }
     if (!(isBlank() || isBreak())) break;
-    if (!need(1)) return false;
     while (isBlank() || isBreak()) {
       if (isBlank()) {
         if (leadingBlanks && static_cast<std::int64_t>(mark_.column) < indent && check('\t'))

@@ -20,16 +20,12 @@ void Scanner::fold(bool join) {
   trailingBreaks_.clear();
 }
 
-// A line break in a run of blanks: the first is kept apart, for folding, in
-// leadingBreak_, which the scalar's start or the last fold() left empty.
+// A line break in a run of blanks, whose blanks it drops: the first is kept apart, for
+// folding, in leadingBreak_, which the scalar's start or the last fold() left empty.
 void Scanner::takeBreak(bool& leadingBlanks) {
-  if (!leadingBlanks) {
-    whitespace_.clear();
-    copyLine(leadingBreak_);
-    leadingBlanks = true;
-  } else {
-    copyLine(trailingBreaks_);
-  }
+  whitespace_.clear();
+  copyLine(leadingBlanks ? trailingBreaks_ : leadingBreak_);
+  leadingBlanks = true;
 }
 
 bool Scanner::scanBlockScalar(bool literal, Token& token) {

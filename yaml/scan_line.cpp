@@ -230,9 +230,8 @@ bool Scanner::scanNestedEntry(Mark& dash) {
   // removed leaves none to remove.
   dash = asciiAt(mark_, static_cast<std::uint32_t>(i));
   pushIndent(dash.column);  // fits, as checked
-  Token& head = tokens_[head_];
-  head.start = dash;
-  head.end = mark_ = pastAscii(dash);
+  tokens_[head_].start = dash;
+  tokens_[head_].end = mark_ = pastAscii(dash);
   return true;
 }
 

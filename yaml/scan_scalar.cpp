@@ -175,11 +175,10 @@ bool Scanner::scanFlowScalar(bool single, Token& token) {
       whitespace_.clear();
     }
   }
-  const std::uint64_t to = mark_.offset;
+  token.value = copied ? keep(value_) : std::string_view(text_ + from, mark_.offset - from);
   advance();  // the closing quote
   make(token, TokenType::Scalar, start, mark_);
   token.style = single ? ScalarStyle::SingleQuoted : ScalarStyle::DoubleQuoted;
-  token.value = copied ? keep(value_) : std::string_view(text_ + from, to - from);
   return true;
 }
 

@@ -7,13 +7,9 @@
 
 namespace yaml::chars {
 
-// Bytes of a UTF-8 character from its first byte; 1 for NUL past the end.
+// Bytes of a UTF-8 character from its first byte; 1 for NUL past the end, or a byte that starts none.
 inline std::size_t width(unsigned char lead) {
-  if ((lead & 0x80) == 0x00) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
+  return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
 }
 
 // What a byte may be to the scanner, as bits of one table: every scan that

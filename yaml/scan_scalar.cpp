@@ -229,8 +229,7 @@ bool Scanner::scanPlainScalar(Token& token) {
   const Mark start = mark_;
   Mark end = mark_;
   const std::int64_t indent = indent_ + 1;
-  // The value is the text itself until a line break folds it into a copy.
-  bool copied = false;
+  // The value is the text itself until a line break folds it into a copy, never empty, in value_.
   clearScratch();
   bool leadingBlanks = false;
   for (;;) {
@@ -241,7 +240,7 @@ bool Scanner::scanPlainScalar(Token& token) {
       if (!leadingBlanks && whitespace_.empty() && quiet()) {
         const std::uint64_t run = mark_.offset;
         if (takeRun(flowLevel_ > 0 ? chars::plainFlowStops : chars::plainBlockStops) != 0) {
-          if (copied) value_.append(text_ + run, mark_.offset - run);
+          if (!value_.empty()) value_.append(text_ + run, mark_.offset - run);
           end = mark_;
           continue;
         }
@@ -249,17 +248,14 @@ bool Scanner::scanPlainScalar(Token& token) {
       const unsigned char c = at();
       if ((c == ':' && isBlankZ(1)) || (flowLevel_ > 0 && (chars::classOf(c) & chars::flowIndicator))) break;
       if (leadingBlanks) {
-        if (!copied) {
-          value_.assign(text_ + start.offset, end.offset - start.offset);
-          copied = true;
-        }
+        if (value_.empty()) value_.assign(text_ + start.offset, end.offset - start.offset);
         fold();
         leadingBlanks = false;
       } else if (!whitespace_.empty()) {
         value_ += whitespace_;
         whitespace_.clear();
       }
-      if (copied)
+      if (!value_.empty())
         copy(value_);
       else
         advance();
@@ -271,7 +267,7 @@ bool Scanner::scanPlainScalar(Token& token) {
       if (isBlank()) {
         if (leadingBlanks && static_cast<std::int64_t>(mark_.column) < indent && check('\t'))
           return fail("found a tab character that violates indentation", start);
-        if (!leadingBlanks && copied)
+        if (!leadingBlanks && !value_.empty())
           copy(whitespace_);
         else if (quiet() && check(' '))
           skipBlanks(false);  // the spaces at once
@@ -287,7 +283,8 @@ bool Scanner::scanPlainScalar(Token& token) {
   }
   make(token, TokenType::Scalar, start, end);
   token.style = ScalarStyle::Plain;
-  token.value = copied ? keep(value_) : std::string_view(text_ + start.offset, end.offset - start.offset);
+  token.value = value_.empty() ? std::string_view(text_ + start.offset, end.offset - start.offset)
+                               : keep(value_);
   if (leadingBlanks) simpleKeyAllowed_ = true;
   return true;
 }

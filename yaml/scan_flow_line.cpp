@@ -87,12 +87,11 @@ bool Scanner::readFlowEntries(FlowItem& item) const {
     entry.keyText = lineScalarText(key, keyEnd, entry.keyStyle);
     i = colon + 1;
     if (!passGap(false)) return false;
-    const std::uint64_t value = i;
-    entry.value = onLine(base, value, wide);
-    const std::uint64_t valueEnd = flowScalarEnd(value, wide, entry.valueStyle);
+    entry.value = onLine(base, i, wide);
+    const std::uint64_t valueEnd = flowScalarEnd(i, wide, entry.valueStyle);
     if (valueEnd == failed) return false;
     entry.valueEnd = onLine(base, valueEnd, wide);
-    entry.valueText = lineScalarText(value, valueEnd, entry.valueStyle);
+    entry.valueText = lineScalarText(i, valueEnd, entry.valueStyle);
     i = valueEnd;
     if (!passGap(entry.valueStyle == ScalarStyle::Plain)) return false;
     if (text[i] == '}') {

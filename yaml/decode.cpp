@@ -26,7 +26,6 @@ class DocumentReader {
   DocumentReader(Tree& tree, Decoder& decoder) : tree_(tree), decoder_(decoder) {}
   NodeView view(const Event& event, NodeKind kind) const;
   NodeView scalarView(const Event& event) const;
-  void closeCollection();
   // Keeps `node` in the tree where it must be, setting its index; `anchor`
   // is the name it may be reached by.
   void keep(NodeView& node, std::string_view anchor, bool whole) {
@@ -72,17 +71,6 @@ void DocumentReader::add(NodeView& node, std::string_view anchor) {
   node.index = tree_.add(kept, anchor, node.tagged ? &node.tag : nullptr);
 }
 
-// In line where ends are handed over: a nest's each come here.
-[[gnu::always_inline]] inline void DocumentReader::closeCollection() {
-  // Whole in the tree before the decoder hears of its end.
-  if (!kept_.empty() && kept_.back().depth == depth_) {
-    tree_.close(kept_.back().index);
-    kept_.pop_back();
-  }
-  --depth_;
-  decoder_.end();
-}
-
 inline bool DocumentReader::event(const Event& event) {
   decoder_.at(event.end.offset);
   switch (event.type) {
@@ -122,7 +110,13 @@ inline bool DocumentReader::event(const Event& event) {
     }
     case EventType::MappingEnd:
     case EventType::SequenceEnd:
-      closeCollection();
+      // Whole in the tree before the decoder hears of its end.
+      if (!kept_.empty() && kept_.back().depth == depth_) {
+        tree_.close(kept_.back().index);
+        kept_.pop_back();
+      }
+      --depth_;
+      decoder_.end();
       return true;
   }
   return true;

@@ -93,7 +93,7 @@ void Decoder::take(const NodeView& node) {
   Frame& top = stack_.back();
   if (top.kind == Frame::Kind::merge)
     begin(node, *top.type, top.dest);
-  else if (top.kind == Frame::Kind::aliasEnd)
+  else
     beginTarget(node, *top.type, top.dest);
 }
 

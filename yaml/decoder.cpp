@@ -82,10 +82,9 @@ void Decoder::take(const NodeView& node) {
 
 [[gnu::noinline]] void Decoder::takeOther(const NodeView& node) {
   if (stack_.empty()) {
-    // The document's root, the document itself counted as visited first;
-    // nothing follows it.
-    if (!started_ && visit()) begin(node, type_, dest_);
-    started_ = true;
+    // The document's root, counted after the document itself: the only node
+    // with no frame open, as every collection begun opens one until its end.
+    if (visit()) begin(node, type_, dest_);
     return;
   }
   // Only a merge's and an alias's frame are left: take() fed records and

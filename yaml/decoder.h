@@ -189,7 +189,6 @@ class Decoder {
   TextStore& texts_;
   std::string_view viewable_;
   std::size_t position_ = 0;
-  bool started_ = false;
   bool stopped_ = false;
   bool keepNext_ = false;
   bool unsettled_ = false;  // a replay or a merge was begun, and settle() has not run it

@@ -112,10 +112,8 @@ void Decoder::endNode() {
     return;
   }
   record.value = Frame::Value::skip;
-  const std::optional<std::string_view> name = keyName(node);
-  if (stopped_) return;
-  if (name) return keyNamed(record, node, *name);
-  if (node.isCollection()) pushSkip();
+  if (const std::optional<std::string_view> name = keyName(node)) return keyNamed(record, node, *name);
+  if (!stopped_ && node.isCollection()) pushSkip();
 }
 
 [[gnu::noinline]] void Decoder::takeMerge(const Frame& record, const NodeView& node) {

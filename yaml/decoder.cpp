@@ -72,8 +72,7 @@ void Decoder::take(const NodeView& node) {
     }
     // An item of a list, of which there may be as many.
     if (top.kind == Frame::Kind::list) {
-      void* item = appendItem(top);
-      begin(node, *top.type->element, item);
+      begin(node, *top.type->element, appendItem(top));
       return;
     }
   }

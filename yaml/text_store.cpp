@@ -1,8 +1,6 @@
 // Texts kept in blocks that are never moved: the ones that need a block of their own.
 #include "yaml/text_store.h"
 
-#include <cstring>
-
 namespace yaml {
 
 std::string_view TextStore::keepApart(std::string_view text) {

@@ -291,10 +291,8 @@ inline bool Decoder::nextRecord(std::size_t startAt) {
   if (item.kind != Frame::Kind::record || list.kind != Frame::Kind::list) return false;
   at(startAt);
   void* dest = appendItem(list);
-  if (!visit()) {
-    pop();
-    return true;
-  }
+  // Once stopped nothing more is decoded: the frame may stay as it is.
+  if (!visit()) return true;
   // Cleared as a new frame would be: its kind and type stay. Field by
   // field, as a whole frame written costs twice these stores.
   item.node = NodeView::unkept;

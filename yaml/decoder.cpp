@@ -172,8 +172,7 @@ void Decoder::stepMerge(Frame& merge) {
     case NodeKind::Sequence:
       if (type.kind == TypeKind::List) {
         type.reset(dest);
-        const bool whole = node.index != NodeView::unkept && tree_.complete(node.index);
-        if (whole) {
+        if (node.index != NodeView::unkept && tree_.complete(node.index)) {
           std::size_t count = 0;
           const std::uint32_t end = tree_.node(node.index).end;
           for (std::uint32_t item = node.index + 1; item < end; item = tree_.skip(item)) ++count;
@@ -181,7 +180,6 @@ void Decoder::stepMerge(Frame& merge) {
         }
         Frame& list = push(Frame::Kind::list, node, &type, dest);
         list.base = position_;
-        list.sized = whole;
         return;
       }
       break;
@@ -200,6 +198,7 @@ void Decoder::stepMerge(Frame& merge) {
 // is not copied each time it outgrows its room. The room is only a hint: it
 // is capped, and when it cannot be had the list grows as it goes.
 [[gnu::noinline]] void Decoder::reserveRest(const Frame& list) {
+  // None read since it began: a list kept whole, replayed and sized already.
   if (position_ <= list.base || position_ >= length_) return;
   const double perItem = static_cast<double>(position_ - list.base) / list.count;
   const double likely = list.count + 1.05 * static_cast<double>(length_ - position_) / perItem;

@@ -84,7 +84,6 @@ class Decoder {
     std::uint32_t count = 0;
     std::size_t base = 0;   // list: the position it began at; merge: its first item in mergeItems_
     std::size_t replays = 0;  // merge: replays under it; one more is its item's
-    bool sized = false;       // list: room made for all its items
     const Type* type = nullptr;  // record, list, merge, aliasEnd: what is decoded
     void* dest = nullptr;
     const Field* field = nullptr;  // record, awaiting a field's value
@@ -276,7 +275,7 @@ std::size_t findField(const Type& type, std::string_view name);
 }
 
 [[gnu::always_inline]] inline void* Decoder::appendItem(Frame& list) {
-  if (++list.count == decoder_detail::itemsToSizeListBy && !list.sized) reserveRest(list);
+  if (++list.count == decoder_detail::itemsToSizeListBy) reserveRest(list);
   return list.type->append(list.dest);
 }
 

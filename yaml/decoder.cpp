@@ -142,7 +142,7 @@ void Decoder::stepMerge(Frame& merge) {
   // Items merge from the last to the first, so earlier ones win.
   const std::uint32_t item = mergeItems_[merge.base + --merge.count];
   if (isMap(item))
-    replay(item, false);
+    replay(item);
   else
     stop(badMerge);
 }
@@ -157,7 +157,7 @@ void Decoder::stepMerge(Frame& merge) {
 [[gnu::noinline]] void Decoder::beginAlias(const NodeView& alias, const Type& type, void* dest) {
   if (!followAlias(alias)) return;
   push(Frame::Kind::aliasEnd, {}, &type, dest);
-  replay(alias.target, true);
+  replay(alias.target);
 }
 
 // In line in both callers: an item of a list begins here, and a level of a nest.
@@ -300,8 +300,8 @@ void Decoder::pop() {
   stack_.pop_back();
 }
 
-void Decoder::replay(std::uint32_t index, bool aliasTarget) {
-  replays_.push_back({index, tree_.skip(index), ends_.size(), aliasTarget});
+void Decoder::replay(std::uint32_t index) {
+  replays_.push_back({index, tree_.skip(index), ends_.size()});
   unsettled_ = true;
 }
 
@@ -328,9 +328,9 @@ void Decoder::stepReplay() {
     return;
   }
   if (replay.cursor == replay.limit) {
-    const bool aliasTarget = replay.aliasTarget;
     replays_.pop_back();
-    if (aliasTarget) pop();  // the alias's own frame
+    // The frame on top is the one the replay began under: an alias's own, or a merge's.
+    if (stack_.back().kind == Frame::Kind::aliasEnd) pop();
     return;
   }
   const std::uint32_t index = replay.cursor++;

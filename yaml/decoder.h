@@ -97,7 +97,6 @@ class Decoder {
   struct Replay {
     std::uint32_t cursor, limit;
     std::size_t endsBase;  // where its open collections' ends start in ends_
-    bool aliasTarget;      // ends its alias's frame when done
   };
 
   // A node, or a collection's end, within a collection passed over, which
@@ -156,7 +155,7 @@ class Decoder {
   void stepReplay();
   void stepMerge(Frame& merge);
   void beginMergeList(std::uint32_t list, const Type& type, void* dest);
-  void replay(std::uint32_t index, bool aliasTarget);
+  void replay(std::uint32_t index);
   NodeView kept(std::uint32_t index) const;
   bool visit();
   // Into an alias's nodes (+1) or out of them (-1).

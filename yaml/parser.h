@@ -252,7 +252,6 @@ template <EventHandler Handler>
 bool Parser<Handler>::streamStart(Event& event) {
   const Token* token = peek();
   if (!token) return false;
-  if (token->type != TokenType::StreamStart) return fail("did not find expected <stream-start>", token->start);
   parser_detail::simpleEvent(event, EventType::StreamStart, token->start, token->end);
   state_ = State::ImplicitDocumentStart;
   skip();

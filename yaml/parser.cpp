@@ -1,7 +1,7 @@
 // The parser's steps that make no event: the %YAML and %TAG directives, tag handles and problems.
 #include "yaml/parser.h"
 
-#include <string>
+#include "yaml/scalar.h"
 
 namespace yaml {
 
@@ -29,7 +29,7 @@ bool ParserCore::processDirectives() {
   }
   // The standard handles, unless the document gave them prefixes of its own.
   tagDirectives_.try_emplace("!", "!");
-  tagDirectives_.try_emplace("!!", "tag:yaml.org,2002:");
+  tagDirectives_.try_emplace("!!", standardTagPrefix);
   return true;
 }
 

@@ -318,13 +318,6 @@ template <EventHandler Handler>
 bool Parser<Handler>::node(Event& event, bool block, bool indentlessSequence) {
   const Token* token = peek();
   if (!token) return false;
-  // Most nodes are scalars with neither anchor nor tag.
-  if (token->type == TokenType::Scalar) {
-    parser_detail::scalarEvent(event, *token);
-    state_ = popState();
-    skip();
-    return true;
-  }
   if (token->type == TokenType::Alias) {
     state_ = popState();
     parser_detail::simpleEvent(event, EventType::Alias, token->start, token->end);

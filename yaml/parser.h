@@ -194,11 +194,6 @@ inline void plainScalar(Event& event, const Mark& start, const Mark& end, std::s
   event.value = value;
 }
 
-inline void scalarEvent(Event& event, const Token& token) {
-  plainScalar(event, token.start, token.end, token.value);
-  event.style = token.style;
-}
-
 constexpr std::uint32_t bit(TokenType type) { return std::uint32_t{1} << static_cast<unsigned>(type); }
 // The tokens that end the node after a block mapping's "?" or ":".
 constexpr std::uint32_t mappingStops = bit(TokenType::Key) | bit(TokenType::Value) | bit(TokenType::BlockEnd);
@@ -395,7 +390,8 @@ bool Parser<Handler>::nodeThen(Event& event, State next, bool block, bool indent
   const Token* token = peek();
   if (!token) return false;
   if (token->type == TokenType::Scalar) {
-    parser_detail::scalarEvent(event, *token);
+    parser_detail::plainScalar(event, token->start, token->end, token->value);
+    event.style = token->style;
     state_ = next;
     skip();
     return true;

@@ -423,13 +423,13 @@ bool Parser<Handler>::emptyScalar(Event& event, const Mark& mark) {
 template <EventHandler Handler>
 bool Parser<Handler>::sequenceEntry(Event& event, State entry) {
   using parser_detail::bit;
-  const Token* token = peek();
-  if (!token) return false;
+  // The first entry is past the sequence's start, still at the head.
   if (entry == State::BlockSequenceFirstEntry) {
     skip();
-    if (!(token = peek())) return false;
     entry = State::BlockSequenceEntry;
   }
+  const Token* token = peek();
+  if (!token) return false;
   for (;;) {
     // Items "- {key: value, ...}" are taken whole as long as they come.
     while (token->type == TokenType::BlockEntry) {

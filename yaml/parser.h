@@ -256,12 +256,9 @@ bool Parser<Handler>::streamStart(Event& event) {
 template <EventHandler Handler>
 bool Parser<Handler>::documentStart(Event& event, bool implicit) {
   const Token* token = peek();
-  if (!token) return false;
   // Past the "..." after the document before, once there was one.
-  while (!implicit && token->type == TokenType::DocumentEnd) {
-    skip();
-    if (!(token = peek())) return false;
-  }
+  for (; token && !implicit && token->type == TokenType::DocumentEnd; token = peek()) skip();
+  if (!token) return false;
   const TokenType type = token->type;
   if (type == TokenType::StreamEnd) {
     state_ = State::End;

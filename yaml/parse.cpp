@@ -11,10 +11,11 @@ class TreeBuilder {
  public:
   explicit TreeBuilder(Tree& tree) : tree_(tree) {}
 
-  std::optional<std::string> build(std::string_view content);
   // The parser's next event; false once the first document is read or an
   // alias leads nowhere.
   bool event(const Event& event);
+  // The reader's message for an alias that leads nowhere.
+  const std::optional<std::string>& unknownAnchor() const { return unknownAnchor_; }
 
  private:
   // Adds `node` as the node of `event`, of `kind`: with its line, tag and
@@ -25,16 +26,8 @@ class TreeBuilder {
 
   Tree& tree_;
   std::vector<std::uint32_t> open_;  // the document and the collections not yet ended
-  std::optional<std::string> unknownAnchor_;  // the reader's message for an alias that leads nowhere
+  std::optional<std::string> unknownAnchor_;
 };
-
-std::optional<std::string> TreeBuilder::build(std::string_view content) {
-  tree_ = Tree{};
-  if (auto error = tree_.load(content)) return error;
-  Parser parser(tree_.input(), tree_.store(), *this);
-  if (!parser.parse()) return parser.problem().message();
-  return unknownAnchor_;
-}
 
 bool TreeBuilder::event(const Event& event) {
   switch (event.type) {
@@ -95,7 +88,12 @@ void TreeBuilder::close() {
 }
 
 std::optional<std::string> parseFirstDocument(std::string_view content, Tree& tree) {
-  return TreeBuilder(tree).build(content);
+  tree = Tree{};
+  if (auto error = tree.load(content)) return error;
+  TreeBuilder builder(tree);
+  Parser parser(tree.input(), tree.store(), builder);
+  if (!parser.parse()) return parser.problem().message();
+  return builder.unknownAnchor();
 }
 
 }  // namespace yaml

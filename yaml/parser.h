@@ -137,7 +137,12 @@ class Parser : public ParserCore {
   // flow sequence, which `close` ends, with `next` the state after it; empty
   // for an entry without ":" (`empty`).
   bool flowValue(Event& event, bool empty, TokenType close, State next);
-  bool endCollection(Event& event, EventType type, const Token& token);
+  // The event of the token at the head, from its start to its end, which it
+  // passes: `next` is the state after it.
+  bool tokenEvent(Event& event, EventType type, const Token& token, State next);
+  bool endCollection(Event& event, EventType type, const Token& token) {
+    return tokenEvent(event, type, token, popState());
+  }
   // The ends of sequences that are entries of sequences, from the one at
   // the head: each handed over at once, as long as they come and the
   // sequence they end in goes on in the state `entry` at hand.
@@ -246,11 +251,7 @@ bool Parser<Handler>::step(Event& event) {
 template <EventHandler Handler>
 bool Parser<Handler>::streamStart(Event& event) {
   const Token* token = peek();
-  if (!token) return false;
-  parser_detail::simpleEvent(event, EventType::StreamStart, token->start, token->end);
-  state_ = State::ImplicitDocumentStart;
-  skip();
-  return true;
+  return token && tokenEvent(event, EventType::StreamStart, *token, State::ImplicitDocumentStart);
 }
 
 template <EventHandler Handler>
@@ -260,12 +261,7 @@ bool Parser<Handler>::documentStart(Event& event, bool implicit) {
   for (; token && !implicit && token->type == TokenType::DocumentEnd; token = peek()) skip();
   if (!token) return false;
   const TokenType type = token->type;
-  if (type == TokenType::StreamEnd) {
-    state_ = State::End;
-    parser_detail::simpleEvent(event, EventType::StreamEnd, token->start, token->end);
-    skip();
-    return true;
-  }
+  if (type == TokenType::StreamEnd) return tokenEvent(event, EventType::StreamEnd, *token, State::End);
   // Only the first document may start without directives and "---".
   const bool bare = implicit && !(parser_detail::explicitStarts & parser_detail::bit(type));
   const Mark start = token->start;
@@ -570,8 +566,8 @@ bool Parser<Handler>::blockMappingValue(Event& event) {
 }
 
 template <EventHandler Handler>
-bool Parser<Handler>::endCollection(Event& event, EventType type, const Token& token) {
-  state_ = popState();
+bool Parser<Handler>::tokenEvent(Event& event, EventType type, const Token& token, State next) {
+  state_ = next;
   parser_detail::simpleEvent(event, type, token.start, token.end);
   skip();
   return true;

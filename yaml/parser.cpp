@@ -7,7 +7,6 @@ namespace yaml {
 
 bool ParserCore::fail(std::string_view text, const Mark& mark) {
   problem_ = {ProblemClass::Structure, std::string(text), mark, Mark{}};
-  failed_ = true;
   return false;
 }
 

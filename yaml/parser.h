@@ -25,7 +25,7 @@ concept EventHandler = requires(H& handler, const Event& event) {
 // directives and the problem.
 class ParserCore {
  public:
-  const Problem& problem() const { return failed_ ? problem_ : scanner_.problem(); }
+  const Problem& problem() const { return problem_.text.empty() ? scanner_.problem() : problem_; }
 
  protected:
   enum class State : std::uint8_t {
@@ -78,8 +78,7 @@ class ParserCore {
   // The prefix of each tag handle the document knows. Ordered rather than
   // hashed: a file cannot choose handles that make finding one slow.
   std::map<std::string_view, std::string_view> tagDirectives_;
-  Problem problem_;
-  bool failed_ = false;
+  Problem problem_;  // the parser's own, once it has failed
   bool stopped_ = false;  // by the handler
   LineEntry line_;  // made once: most lines of a configuration are read into it
   FlowItem flowItem_;  // the same for mappings written "{key: value, ...}" as items or entries

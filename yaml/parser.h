@@ -332,12 +332,10 @@ bool Parser<Handler>::node(Event& event, bool block, bool indentlessSequence) {
     skip();
     if (!(token = peek())) return false;
   }
-  std::string_view prefix;
-  if (tagged && !handle.empty() && !tagPrefix(handle, suffix, tagMark, prefix)) return false;
   parser_detail::simpleEvent(event, EventType::Scalar, start, start);
+  if (tagged && !handle.empty() && !tagPrefix(handle, suffix, tagMark, event.tagPrefix)) return false;
   event.anchor = anchor;
   event.tagged = tagged;
-  event.tagPrefix = prefix;
   event.tagSuffix = suffix;
   // A collection opens at its first token, which its own state reads.
   const auto open = [&](EventType type, bool flow, State first) {

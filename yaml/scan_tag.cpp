@@ -77,8 +77,7 @@ bool Scanner::scanTag(Token& token) {
   const Mark start = mark_;
   if (!need(2)) return false;
   if (check('<', 1)) {
-    // Verbatim: !<uri>
-    token.value = {};
+    // Verbatim: !<uri>; the new token's handle stays empty.
     advance();
     advance();
     if (!scanTagUri({}, start, token.suffix)) return false;
@@ -94,8 +93,8 @@ bool Scanner::scanTag(Token& token) {
     } else {
       // Not a handle after all: "!suffix", or "!" alone, which has none.
       if (!scanTagUri(handle, start, token.suffix)) return false;
-      token.value = token.suffix.empty() ? std::string_view{} : "!";
       if (token.suffix.empty()) token.suffix = "!";
+      else token.value = "!";
     }
   }
   if (!need(1)) return false;

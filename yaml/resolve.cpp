@@ -20,29 +20,24 @@ struct FixedWord {
   Resolved resolved;
 };
 
-constexpr Resolved boolean(bool value) {
-  return {.reading = Reading::Bool, .boolean = value, .integer = 0};
-}
 constexpr Resolved real(double value) { return {.reading = Reading::Float, .real = value}; }
+constexpr Resolved yes{.reading = Reading::Bool, .boolean = true, .integer = 0};
+constexpr Resolved no{.reading = Reading::Bool, .boolean = false, .integer = 0};
 constexpr Resolved null{.reading = Reading::Null, .integer = 0};
-constexpr double infinity = std::numeric_limits<double>::infinity();
-constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr Resolved notANumber = real(std::numeric_limits<double>::quiet_NaN());
+constexpr Resolved infinity = real(std::numeric_limits<double>::infinity());
+constexpr Resolved minusInfinity = real(-std::numeric_limits<double>::infinity());
 
 constexpr FixedWord fixedWords[] = {
-    {"y", boolean(true)},      {"Y", boolean(true)},      {"yes", boolean(true)},
-    {"Yes", boolean(true)},    {"YES", boolean(true)},    {"true", boolean(true)},
-    {"True", boolean(true)},   {"TRUE", boolean(true)},   {"on", boolean(true)},
-    {"On", boolean(true)},     {"ON", boolean(true)},
-    {"n", boolean(false)},     {"N", boolean(false)},     {"no", boolean(false)},
-    {"No", boolean(false)},    {"NO", boolean(false)},    {"false", boolean(false)},
-    {"False", boolean(false)}, {"FALSE", boolean(false)}, {"off", boolean(false)},
-    {"Off", boolean(false)},   {"OFF", boolean(false)},
-    {"~", null},               {"null", null},            {"Null", null},
-    {"NULL", null},
-    {".nan", real(notANumber)}, {".NaN", real(notANumber)}, {".NAN", real(notANumber)},
-    {".inf", real(infinity)},  {".Inf", real(infinity)},  {".INF", real(infinity)},
-    {"+.inf", real(infinity)}, {"+.Inf", real(infinity)}, {"+.INF", real(infinity)},
-    {"-.inf", real(-infinity)}, {"-.Inf", real(-infinity)}, {"-.INF", real(-infinity)},
+    {"y", yes},    {"Y", yes},    {"yes", yes}, {"Yes", yes}, {"YES", yes}, {"true", yes},
+    {"True", yes}, {"TRUE", yes}, {"on", yes},  {"On", yes},  {"ON", yes},
+    {"n", no},     {"N", no},     {"no", no},   {"No", no},   {"NO", no},   {"false", no},
+    {"False", no}, {"FALSE", no}, {"off", no},  {"Off", no},  {"OFF", no},
+    {"~", null},   {"null", null}, {"Null", null}, {"NULL", null},
+    {".nan", notANumber}, {".NaN", notANumber}, {".NAN", notANumber},
+    {".inf", infinity},  {".Inf", infinity},  {".INF", infinity},
+    {"+.inf", infinity}, {"+.Inf", infinity}, {"+.INF", infinity},
+    {"-.inf", minusInfinity}, {"-.Inf", minusInfinity}, {"-.INF", minusInfinity},
 };
 
 constexpr std::size_t longestFixedWord = 5;

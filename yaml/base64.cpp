@@ -19,7 +19,8 @@ constexpr auto sextets = [] {
   return table;
 }();
 
-// The first `count` bytes of a 24-bit group.
+// The first `count` bytes of the 24-bit group in the low bits of `group`;
+// what earlier groups left above them is not read.
 void appendGroup(std::string& bytes, std::uint32_t group, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) bytes.push_back(static_cast<char>(group >> (16 - 8 * i) & 0xff));
 }
@@ -42,10 +43,7 @@ std::optional<std::string> decodeBase64(std::string_view text) {
     const int value = sextets[static_cast<unsigned char>(c)];
     if (value < 0 || padding > 0) return std::nullopt;
     group = group << 6 | static_cast<std::uint32_t>(value);
-    if (symbols % 4 == 0) {
-      appendGroup(bytes, group, 3);
-      group = 0;
-    }
+    if (symbols % 4 == 0) appendGroup(bytes, group, 3);
   }
   if (symbols % 4 != 0 || padding > 2) return std::nullopt;
   // A padded last group holds 18 or 12 bits: the top of 24, it gives two bytes

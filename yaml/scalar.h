@@ -1,7 +1,6 @@
 // A scalar node's reading once its tag is applied: the resolved value, its text, its tag for messages.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>

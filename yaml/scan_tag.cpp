@@ -126,8 +126,6 @@ constexpr auto uriMarks = [] {
   for (const char c : std::string_view(";/?:@&=+$,.!~*'()[]%")) marks[static_cast<unsigned char>(c)] = true;
   return marks;
 }();
-
-bool uriCharacter(unsigned char c) { return chars::isAlpha(c) || uriMarks[c]; }
 }  // namespace
 
 // `head` is what scanTagHandle read of a tag that had no handle after all;
@@ -137,7 +135,7 @@ bool Scanner::scanTagUri(std::string_view head, const Mark& start, std::string_v
   const std::uint64_t from = head.empty() ? mark_.offset : mark_.offset - head.size() + 1;
   bool copied = false;
   if (!need(1)) return false;
-  while (uriCharacter(at())) {
+  while (chars::isAlpha(at()) || uriMarks[at()]) {
     if (check('%')) {
       if (!copied) {
         value_.assign(text_ + from, mark_.offset - from);

@@ -104,7 +104,6 @@ bool Scanner::scanTag(Token& token) {
 }
 
 bool Scanner::scanTagHandle(bool directive, const Mark& start, std::string_view& handle) {
-  if (!need(1)) return false;
   if (!check('!')) return fail("did not find expected '!'", start);
   const std::uint64_t from = mark_.offset;
   advance();

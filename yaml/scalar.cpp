@@ -31,7 +31,7 @@ constexpr ResolvingTag resolvingTags[] = {
 };
 
 // Whether a reading satisfies a tag that asks for `wanted`: a Uint is an int
-// too, and an integer tagged float becomes a float.
+// too, and an integer tagged float becomes a float. A reading refused is left as it was.
 bool agrees(Reading wanted, Resolved& resolved) {
   const bool integer = resolved.reading == Reading::Int || resolved.reading == Reading::Uint;
   if (wanted == Reading::Int) return integer;
@@ -58,10 +58,9 @@ std::optional<std::string> interpretTaggedScalar(std::string_view text, const Ta
   for (const ResolvingTag& resolving : resolvingTags) {
     if (name != resolving.name) continue;
     out.resolved = resolveScalar(text, resolving.reading == Reading::Timestamp);
-    const Reading given = out.resolved.reading;
     if (agrees(resolving.reading, out.resolved)) return std::nullopt;
-    return "cannot decode " + std::string(readingTag(given)) + " `" + std::string(text) + "` as a " +
-           storage.tag;
+    return "cannot decode " + std::string(readingTag(out.resolved.reading)) + " `" + std::string(text) +
+           "` as a " + storage.tag;
   }
   if (name == "binary") {
     auto decoded = decodeBase64(text);

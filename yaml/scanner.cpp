@@ -312,13 +312,6 @@ bool Scanner::pushIndent(std::uint64_t column) {
   return true;
 }
 
-bool Scanner::rollIndent(std::uint64_t column, TokenType type, const Mark& mark) {
-  if (!opensIndent(column)) return true;
-  if (!pushIndent(column)) return false;
-  push(type, mark, mark);
-  return true;
-}
-
 void Scanner::unrollIndent(std::int64_t column) {
   if (flowLevel_ > 0) return;
   while (indent_ > column) {
@@ -478,7 +471,10 @@ bool Scanner::fetchFlowEntry() {
 [[gnu::always_inline]] inline bool Scanner::blockIndicator(TokenType collection, const char* refusal) {
   if (flowLevel_ > 0) return true;
   if (!simpleKeyAllowed_) return fail(refusal, mark_);
-  return rollIndent(mark_.column, collection, mark_);
+  if (!opensIndent(mark_.column)) return true;
+  if (!pushIndent(mark_.column)) return false;
+  push(collection, mark_, mark_);
+  return true;
 }
 
 bool Scanner::fetchBlockEntry() {

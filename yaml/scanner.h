@@ -307,7 +307,6 @@ class Scanner {
   }
   bool pushIndent(std::uint64_t column);
   bool indentFits() const { return indents_.size() < maxDepth; }
-  bool rollIndent(std::uint64_t column, TokenType type, const Mark& mark);
   void unrollIndent(std::int64_t column);
   bool saveSimpleKey();
   bool removeSimpleKey() {

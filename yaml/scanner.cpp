@@ -164,14 +164,11 @@ std::size_t Scanner::bracketRun(char bracket, std::size_t most) const {
 
 // A simple key must end on its own line, within 1024 characters.
 bool Scanner::simpleKeyValid(SimpleKey& key, bool& valid) {
-  valid = false;
-  if (!key.possible) return true;
-  if (!inReach(key)) {
+  valid = key.possible && inReach(key);
+  if (key.possible && !valid) {
     if (key.required) return failRequiredKey(key);
     key.possible = false;
-    return true;
   }
-  valid = true;
   return true;
 }
 

@@ -203,13 +203,11 @@ bool Scanner::fetchToken() {
   if (!need(4)) return false;
   const unsigned char c = at(0);
   if (c == 0) return fetchStreamEnd();
-  const bool lineStart = mark_.column == 0;
-  if (lineStart && c == '%') return fetchDirective();
+  if (mark_.column == 0 && c == '%') return fetchDirective();
   if (atDocumentIndicator())
     return fetchDocumentIndicator(c == '-' ? TokenType::DocumentStart : TokenType::DocumentEnd);
   // Most tokens are plain scalars that start with an ordinary byte.
-  const std::uint8_t kind = chars::classOf(c);
-  if (!(kind & chars::plainStartStops)) return fetchPlainScalar();
+  if (!(chars::classOf(c) & chars::plainStartStops)) return fetchPlainScalar();
   switch (c) {
     case '[':
       return fetchFlowCollectionStart(TokenType::FlowSequenceStart);

@@ -327,12 +327,6 @@ void Scanner::unrollIndent(std::int64_t column) {
   return true;
 }
 
-bool Scanner::increaseFlowLevel(bool mapping) {
-  // Numbered as the opening bracket, which the level before may hold as a key.
-  simpleKeys_.push_back({false, false, false, mapping, nextTokenNumber(), mark_});
-  return ++flowLevel_ <= maxDepth || failDepth();
-}
-
 void Scanner::decreaseFlowLevel(bool mapping) {
   if (flowLevel_ == 0) return;
   --flowLevel_;
@@ -401,7 +395,10 @@ bool Scanner::fetchDocumentIndicator(TokenType type) {
 }
 
 bool Scanner::fetchFlowCollectionStart(TokenType type) {
-  if (!saveSimpleKey() || !increaseFlowLevel(type == TokenType::FlowMappingStart)) return false;
+  if (!saveSimpleKey()) return false;
+  // Numbered as the opening bracket, which the level before may hold as a key.
+  simpleKeys_.push_back({false, false, false, type == TokenType::FlowMappingStart, nextTokenNumber(), mark_});
+  if (++flowLevel_ > maxDepth) return failDepth();
   simpleKeyAllowed_ = true;
   pushIndicator(type);
   if (type == TokenType::FlowSequenceStart) openNest();

@@ -317,7 +317,6 @@ class Scanner {
     }
     return true;
   }
-  bool increaseFlowLevel(bool mapping);
   void decreaseFlowLevel(bool mapping);
 
   // Fetchers, one per kind of token; anchors, tags and quoted and block scalars through fetchContent.

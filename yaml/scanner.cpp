@@ -260,10 +260,8 @@ bool Scanner::startsPlain(std::size_t ahead, bool flow) const {
 bool Scanner::skipLineEnd(const Mark& start) {
   if (!need(1) || !skipBlanks(true) || !skipComment()) return false;
   if (!isBreakZ()) return fail("did not find expected comment or line break", start);
-  if (isBreak()) {
-    if (!need(2)) return false;
-    advanceLine();
-  }
+  if (isBreak() && !need(2)) return false;
+  advanceLine();  // none at the end
   return true;
 }
 

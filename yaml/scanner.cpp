@@ -371,10 +371,8 @@ bool Scanner::closeBlocks() {
 
 bool Scanner::fetchStreamEnd() {
   // The stream ends on a line of its own.
-  if (mark_.column != 0) {
-    mark_.column = 0;
-    ++mark_.line;
-  }
+  mark_.line += mark_.column != 0;
+  mark_.column = 0;
   if (!closeBlocks()) return false;
   push(TokenType::StreamEnd, mark_, mark_);
   return true;

@@ -197,7 +197,7 @@ bool Scanner::fetchNext() {
 
 bool Scanner::fetchToken() {
   if (!need(1)) return false;
-  if (!streamStartProduced_) return fetchStreamStart();
+  if (simpleKeys_.empty()) return fetchStreamStart();  // which makes the block level's key
   if (!skipToNextToken()) return false;
   unrollIndent(static_cast<std::int64_t>(mark_.column));
   if (!need(4)) return false;
@@ -357,7 +357,6 @@ void Scanner::pushIndicator(TokenType type) {
 bool Scanner::fetchStreamStart() {
   simpleKeys_.push_back({});
   simpleKeyAllowed_ = true;
-  streamStartProduced_ = true;
   push(TokenType::StreamStart, mark_, mark_);
   return true;
 }

@@ -483,7 +483,6 @@ class Scanner {
   std::size_t head_ = 0;
   std::uint64_t parsed_ = 0;  // tokens handed out
   bool tokenAvailable_ = false;
-  bool streamStartProduced_ = false;
 
   std::int64_t indent_ = -1;
   std::vector<std::int64_t> indents_;

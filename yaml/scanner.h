@@ -239,9 +239,8 @@ class Scanner {
   // An indicator of one character, which is ASCII: its token, past it.
   void pushIndicator(TokenType type);
   // Opens room for `count` tokens where the token numbered `number` is, and
-  // returns the first. The queue keeps the tokens already handed out, since a
-  // key found after its first token was handed out lands among them and
-  // hands the last of them out again.
+  // returns the first: among the tokens kept, for a key found after its
+  // first token went out.
   Token* insert(std::uint64_t number, std::size_t count);
   // The number of the queued token at `position`: how many tokens go out before it.
   std::uint64_t numberAt(std::size_t position) const { return parsed_ + (position - head_); }

@@ -15,8 +15,7 @@ Scanner::Scanner(const Input& input, TextStore& store)
     : text_(input.text.data()), size_(input.text.size()), input_(input), store_(store) {
   // Windows matter only for an encoding problem or the byte-order-mark rule;
   // otherwise no request ever needs a look.
-  const bool windows = input.problem != nullptr || input.innerByteOrderMark;
-  horizon_ = windows ? 0 : UINT64_MAX;
+  horizon_ = input.problem != nullptr || input.innerByteOrderMark ? 0 : UINT64_MAX;
 }
 
 // The reader decodes a window whenever the scanner asks for more characters

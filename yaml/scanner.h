@@ -146,10 +146,7 @@ class Scanner {
   bool check(char c, std::size_t ahead = 0) const { return at(ahead) == static_cast<unsigned char>(c); }
   bool isZ(std::size_t ahead = 0) const { return at(ahead) == 0; }
   bool isBlank(std::size_t ahead = 0) const { return chars::classOf(at(ahead)) & chars::blank; }
-  bool isBreak(std::size_t ahead = 0) const {
-    const unsigned char c = at(ahead);
-    return (chars::classOf(c) & chars::lineEnd) && c != 0 && (c < 0x80 || isWideBreak(ahead));
-  }
+  bool isBreak(std::size_t ahead = 0) const { return !isZ(ahead) && isBreakZ(ahead); }
   // NEL, LS or PS at a byte 0xC2 or 0xE2.
   bool isWideBreak(std::size_t ahead) const {
     if (at(ahead) == 0xC2) return at(ahead + 1) == 0x85;

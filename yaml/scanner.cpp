@@ -209,13 +209,11 @@ bool Scanner::fetchToken() {
   if (!(chars::classOf(c) & chars::plainStartStops)) return fetchPlainScalar();
   switch (c) {
     case '[':
-      return fetchFlowCollectionStart(TokenType::FlowSequenceStart);
     case '{':
-      return fetchFlowCollectionStart(TokenType::FlowMappingStart);
+      return fetchFlowCollectionStart(c == '[' ? TokenType::FlowSequenceStart : TokenType::FlowMappingStart);
     case ']':
-      return fetchFlowCollectionEnd(TokenType::FlowSequenceEnd);
     case '}':
-      return fetchFlowCollectionEnd(TokenType::FlowMappingEnd);
+      return fetchFlowCollectionEnd(c == ']' ? TokenType::FlowSequenceEnd : TokenType::FlowMappingEnd);
     case ',':
       return fetchFlowEntry();
     default:

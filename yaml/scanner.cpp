@@ -360,9 +360,8 @@ bool Scanner::fetchStreamStart() {
 
 bool Scanner::closeBlocks() {
   unrollIndent(-1);
-  if (!removeSimpleKey()) return false;
   simpleKeyAllowed_ = false;
-  return true;
+  return removeSimpleKey();
 }
 
 bool Scanner::fetchStreamEnd() {

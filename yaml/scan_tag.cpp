@@ -87,15 +87,12 @@ bool Scanner::scanTag(Token& token) {
     std::string_view handle;
     if (!scanTagHandle(false, start, handle)) return false;
     // A handle starts with "!"; a named or the secondary one ends with one too.
-    if (handle.size() > 1 && handle.back() == '!') {
-      token.value = handle;
-      if (!scanTagUri({}, start, token.suffix)) return false;
-    } else {
-      // Not a handle after all: "!suffix", or "!" alone, which has none.
-      if (!scanTagUri(handle, start, token.suffix)) return false;
-      if (token.suffix.empty()) token.suffix = "!";
-      else token.value = "!";
-    }
+    const bool named = handle.size() > 1 && handle.back() == '!';
+    // Otherwise no handle after all but the URI's start: "!suffix", or "!" alone, which has none.
+    if (!scanTagUri(named ? std::string_view() : handle, start, token.suffix)) return false;
+    if (named) token.value = handle;
+    else if (token.suffix.empty()) token.suffix = "!";
+    else token.value = "!";
   }
   if (!need(1)) return false;
   if (!isBlankZ()) return fail("did not find expected whitespace or line break", start);

@@ -62,8 +62,7 @@ bool readTimeOfDay(Cursor& in) {
 // "Z", or a signed offset of two-digit hours and minutes; any offset is taken.
 bool readZone(Cursor& in) {
   if (in.skip('Z')) return true;
-  if (!in.skip('+') && !in.skip('-')) return false;
-  return in.number(2, 2) >= 0 && in.skip(':') && in.number(2, 2) >= 0;
+  return (in.skip('+') || in.skip('-')) && in.number(2, 2) >= 0 && in.skip(':') && in.number(2, 2) >= 0;
 }
 
 }  // namespace

@@ -130,10 +130,9 @@ Resolved resolveScalar(std::string_view text, bool allowDate) {
     case 'y': case 'Y': case 'n': case 'N': case 't': case 'T':
     case 'f': case 'F': case 'o': case 'O': case '~':
       if (const Resolved* word = findFixedWord(text)) return *word;
-      return {};
-    default:
-      return {};
+      break;
   }
+  return {};
 }
 
 }  // namespace yaml

@@ -134,11 +134,9 @@ Input decodeInput(std::string_view content) {
           utf8 ? decodeUtf8(raw + position, windowEnd - position, eof)
                : decodeUtf16(raw + position, windowEnd - position, eof, little);
       if (step.step == Step::incomplete) break;
-      if (step.step == Step::ok && !printable(step.value)) {
-        input.problem = "control characters are not allowed";
-      } else if (step.step == Step::failed) {
-        input.problem = step.problem;
-      }
+      input.problem = step.step == Step::failed ? step.problem
+                      : printable(step.value)   ? nullptr
+                                                : "control characters are not allowed";
       if (input.problem) {
         // Nothing of the window that holds the problem is ever seen.
         const std::size_t seen = input.windows.empty() ? 0 : input.windows.back();

@@ -86,11 +86,10 @@ struct Gap {
     gap.lineStart = j;
     j = flow ? pastBlanks(text, j, size) : pastIndentation(text, j, size);
     // Mostly the next line's content: no byte above '#' goes on with the gap.
-    if (j >= size || text[j] > '#') {
-      gap.end = j;
-      return gap;
-    }
+    if (j >= size || text[j] > '#') break;
   }
+  gap.end = j;
+  return gap;
 }
 
 }  // namespace yaml

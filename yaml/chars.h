@@ -77,9 +77,7 @@ inline bool isAlpha(unsigned char c) {
          c == '-';
 }
 inline bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-inline bool isHex(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+inline bool isHex(unsigned char c) { return isDigit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 inline int hexValue(unsigned char c) {
   return c >= 'a' ? c - 'a' + 10 : c >= 'A' ? c - 'A' + 10 : c - '0';
 }

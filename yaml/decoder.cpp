@@ -222,17 +222,11 @@ void Decoder::stepMerge(Frame& merge) {
 void Decoder::assign(const NodeView& node, const ScalarValue& scalarValue, const Type& type, void* dest) {
   const Resolved& resolved = scalarValue.resolved;
   if (resolved.reading == Reading::Null) return type.reset(dest);
-  switch (type.kind) {
-    case TypeKind::Text:
-      *static_cast<std::string_view*>(dest) = keepText(node, scalarValue.text);
-      return;
-    case TypeKind::Int64:
-      if (readInt64(resolved, *static_cast<std::int64_t*>(dest))) return;
-      break;
-    case TypeKind::Record:
-    case TypeKind::List:
-      break;
+  if (type.kind == TypeKind::Text) {
+    *static_cast<std::string_view*>(dest) = keepText(node, scalarValue.text);
+    return;
   }
+  if (type.kind == TypeKind::Int64 && readInt64(resolved, *static_cast<std::int64_t*>(dest))) return;
   typeError(node, scalarValue.messageTag(), type);
 }
 

@@ -7,12 +7,6 @@
 namespace yaml {
 namespace {
 
-// A value in a message: a long one cut to its first seven bytes.
-std::string quotedValue(std::string_view text) {
-  if (text.size() > 10) return " `" + std::string(text.substr(0, 7)) + "...`";
-  return " `" + std::string(text) + '`';
-}
-
 // An integer field's value from a reading: an integer, or a float in range
 // truncated toward zero (2^63 is the first value out of range).
 bool readInt64(const Resolved& resolved, std::int64_t& out) {
@@ -347,7 +341,11 @@ std::string& Decoder::newError(std::uint32_t line) {
 
 [[gnu::noinline]] void Decoder::typeError(const NodeView& node, std::string_view tag, const Type& type) {
   std::string& text = newError(node.line).append(": cannot unmarshal ").append(tag);
-  if (node.kind == NodeKind::Scalar) text += quotedValue(node.text);
+  if (node.kind == NodeKind::Scalar) {
+    // A long value is cut to its first seven bytes.
+    const bool cut = node.text.size() > 10;
+    text.append(" `").append(cut ? node.text.substr(0, 7) : node.text).append(cut ? "...`" : "`");
+  }
   text.append(" into ").append(type.name);
 }
 

@@ -322,9 +322,8 @@ void Decoder::stepReplay() {
     return;
   }
   const std::uint32_t index = replay.cursor++;
-  const Node& node = tree_.node(index);
-  if (!node.leaf()) ends_.push_back(node.end);
   const NodeView view = kept(index);
+  if (view.isCollection()) ends_.push_back(tree_.node(index).end);
   if (!passedOver(view)) take(view);
 }
 

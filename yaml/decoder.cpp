@@ -121,20 +121,19 @@ void Decoder::endNode() {
 }
 
 [[gnu::noinline]] void Decoder::beginMergeList(std::uint32_t list, const Type& type, void* dest) {
-  const std::size_t base = mergeItems_.size();
+  Frame& merge = push(Frame::Kind::merge, kept(list), &type, dest);
+  merge.base = mergeItems_.size();
   const Node& node = tree_.node(list);
   for (std::uint32_t item = list + 1; item < node.end; item = tree_.skip(item)) mergeItems_.push_back(item);
-  Frame& merge = push(Frame::Kind::merge, kept(list), &type, dest);
-  merge.count = static_cast<std::uint32_t>(mergeItems_.size() - base);
-  merge.base = base;
   merge.replays = replays_.size();
   unsettled_ = true;
 }
 
 void Decoder::stepMerge(Frame& merge) {
-  if (merge.count == 0) return pop();
+  if (mergeItems_.size() == merge.base) return pop();
   // Items merge from the last to the first, so earlier ones win.
-  const std::uint32_t item = mergeItems_[merge.base + --merge.count];
+  const std::uint32_t item = mergeItems_.back();
+  mergeItems_.pop_back();
   if (isMap(item))
     replay(item);
   else
@@ -283,7 +282,6 @@ void Decoder::pushSkip() { stack_.emplace_back().kind = Frame::Kind::skip; }
 void Decoder::pop() {
   const Frame& frame = stack_.back();
   if (frame.kind == Frame::Kind::aliasEnd) stepAliasDepth(-1);
-  if (frame.kind == Frame::Kind::merge) mergeItems_.resize(frame.base);
   if (!active_.empty() && frame.marksNode()) active_[frame.node] = false;
   stack_.pop_back();
 }

@@ -80,7 +80,7 @@ class Decoder {
     enum class Value : std::uint8_t { field, skip, merge } value = Value::field;
     std::uint32_t node = NodeView::unkept;  // the collection's index in the tree, where kept
     std::uint32_t fieldsSet = 0;            // record: a bit per field set
-    // record: keys read; list: items begun; merge: items left; skip, collect: depth
+    // record: keys read; list: items begun; skip, collect: depth
     std::uint32_t count = 0;
     std::size_t base = 0;   // list: the position it began at; merge: its first item in mergeItems_
     std::size_t replays = 0;  // merge: replays under it; one more is its item's

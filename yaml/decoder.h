@@ -163,7 +163,6 @@ class Decoder {
     aliasDepth_ += step;
     watchFrom_ = aliasDepth_ > 0 ? 0 : aliased_ > 100 ? 1000 : UINT64_MAX;
   }
-  double aliasedShare() const { return static_cast<double>(aliased_) / static_cast<double>(decoded_); }
   bool stopAliasing();
   // Moves to an alias's target, which counts as visited and as reached
   // through an alias until the caller is done with it.
@@ -268,9 +267,9 @@ std::size_t findField(const Type& type, std::string_view name);
 [[gnu::always_inline]] inline bool Decoder::visit() {
   if (++decoded_ <= watchFrom_) [[likely]] return true;
   if (aliasDepth_ > 0) ++aliased_;
-  if (aliased_ > 100 && decoded_ > 1000 && aliasedShare() > decoder_detail::allowedAliasShare(decoded_))
-    return stopAliasing();
-  return true;
+  if (aliased_ <= 100 || decoded_ <= 1000) return true;
+  const double share = static_cast<double>(aliased_) / static_cast<double>(decoded_);
+  return share <= decoder_detail::allowedAliasShare(decoded_) || stopAliasing();
 }
 
 [[gnu::always_inline]] inline void* Decoder::appendItem(Frame& list) {

@@ -171,8 +171,7 @@ void Decoder::stepMerge(Frame& merge) {
           for (std::uint32_t item = node.index + 1; item < end; item = tree_.skip(item)) ++count;
           type.reserve(dest, count);
         }
-        Frame& list = push(Frame::Kind::list, node, &type, dest);
-        list.base = position_;
+        push(Frame::Kind::list, node, &type, dest).base = position_;
         return;
       }
       break;

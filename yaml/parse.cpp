@@ -60,12 +60,9 @@ bool TreeBuilder::event(const Event& event) {
       add(NodeKind::Alias, event, {}, event.anchor, node);
       break;
     }
-    case EventType::Scalar: {
-      Node node;
-      node.plain = event.style == ScalarStyle::Plain;
-      add(NodeKind::Scalar, event, event.anchor, event.value, node);
+    case EventType::Scalar:
+      add(NodeKind::Scalar, event, event.anchor, event.value, {.plain = event.style == ScalarStyle::Plain});
       break;
-    }
     case EventType::StreamStart:
       break;
   }

@@ -146,7 +146,8 @@ class Parser : public ParserCore {
   // the head: each handed over at once, as long as they come and the
   // sequence they end in goes on in the state `entry` at hand.
   bool endInnerSequences(State entry);
-  bool emptyScalar(Event& event, const Mark& mark);
+  // An empty scalar at `mark`, with `next` the state after it.
+  bool emptyScalar(Event& event, const Mark& mark, State next);
   // `stops`: a bit per token type (bit()) that ends the indicator's node.
   bool afterIndicator(Event& event, State next, bool indentlessSequence, std::uint32_t stops);
   // The handler's answer to what it was handed: false once it stops the parse.
@@ -284,8 +285,7 @@ bool Parser<Handler>::documentContent(Event& event) {
   const Token* token = peek();
   if (!token) return false;
   if (!(parser_detail::contentEnds & parser_detail::bit(token->type))) return node(event, true, false);
-  state_ = popState();
-  return emptyScalar(event, token->start);
+  return emptyScalar(event, token->start, popState());
 }
 
 template <EventHandler Handler>
@@ -400,12 +400,12 @@ bool Parser<Handler>::afterIndicator(Event& event, State next, bool indentlessSe
   const Token* token = peek();
   if (!token) return false;
   if (!(stops & parser_detail::bit(token->type))) return nodeThen(event, next, true, indentlessSequence);
-  state_ = next;
-  return emptyScalar(event, mark);
+  return emptyScalar(event, mark, next);
 }
 
 template <EventHandler Handler>
-bool Parser<Handler>::emptyScalar(Event& event, const Mark& mark) {
+bool Parser<Handler>::emptyScalar(Event& event, const Mark& mark, State next) {
+  state_ = next;
   parser_detail::simpleEvent(event, EventType::Scalar, mark, mark);
   return true;
 }
@@ -558,8 +558,7 @@ bool Parser<Handler>::blockMappingValue(Event& event) {
   if (!token) return false;
   if (token->type == TokenType::Value)
     return afterIndicator(event, State::BlockMappingKey, true, parser_detail::mappingStops);
-  state_ = State::BlockMappingKey;
-  return emptyScalar(event, token->start);
+  return emptyScalar(event, token->start, State::BlockMappingKey);
 }
 
 template <EventHandler Handler>
@@ -657,8 +656,7 @@ bool Parser<Handler>::flowSequenceEntryMappingKey(Event& event) {
     return nodeThen(event, State::FlowSequenceEntryMappingValue, false, false);
   const Mark mark = token->end;
   skip();
-  state_ = State::FlowSequenceEntryMappingValue;
-  return emptyScalar(event, mark);
+  return emptyScalar(event, mark, State::FlowSequenceEntryMappingValue);
 }
 
 template <EventHandler Handler>
@@ -687,8 +685,7 @@ bool Parser<Handler>::flowMappingKey(Event& event, bool first) {
     const TokenType type = token->type;
     if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowMappingEnd)
       return nodeThen(event, State::FlowMappingValue, false, false);
-    state_ = State::FlowMappingValue;
-    return emptyScalar(event, token->start);
+    return emptyScalar(event, token->start, State::FlowMappingValue);
   }
   if (token->type != TokenType::FlowMappingEnd) return nodeThen(event, State::FlowMappingEmptyValue, false, false);
   return endCollection(event, EventType::MappingEnd, *token);
@@ -703,8 +700,7 @@ bool Parser<Handler>::flowValue(Event& event, bool empty, TokenType close, State
     if (!(token = peek())) return false;
     if (token->type != TokenType::FlowEntry && token->type != close) return nodeThen(event, next, false, false);
   }
-  state_ = next;
-  return emptyScalar(event, token->start);
+  return emptyScalar(event, token->start, next);
 }
 
 }  // namespace yaml

@@ -523,9 +523,12 @@ bool Parser<Handler>::nextItemLine(const LineEntry& line) {
 
 template <EventHandler Handler>
 bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
-  // Most lines of a configuration are "key: value", read at once as long
-  // as they come; the mapping's state is as before.
-  if (!first) {
+  if (first) {
+    // The mapping's start, still at the head, before its first key.
+    skip();
+  } else {
+    // Most lines of a configuration are "key: value", read at once as long
+    // as they come; the mapping's state is as before.
     for (bool read = scanner_.scanSimpleEntry(line_);; read = scanner_.scanFollowingEntry(line_)) {
       if (read) {
         if (!entryScalars(line_.scalars())) return false;
@@ -542,10 +545,6 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
   }
   const Token* token = peek();
   if (!token) return false;
-  if (first) {
-    skip();
-    if (!(token = peek())) return false;
-  }
   if (token->type == TokenType::Key)
     return afterIndicator(event, State::BlockMappingValue, true, parser_detail::mappingStops);
   if (token->type == TokenType::BlockEnd) return endCollection(event, EventType::MappingEnd, *token);

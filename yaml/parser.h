@@ -592,10 +592,8 @@ bool Parser<Handler>::flowSequenceEntry(Event& event, bool first) {
   // they come, each in this same state: a nest of them is one step a bracket.
   for (;;) {
     if (token->type == TokenType::Key) {
-      state_ = State::FlowSequenceEntryMappingKey;
-      parser_detail::simpleEvent(event, EventType::MappingStart, token->start, token->end);
+      tokenEvent(event, EventType::MappingStart, *token, State::FlowSequenceEntryMappingKey);
       event.flow = true;
-      skip();
       return true;
     }
     if (token->type == TokenType::FlowSequenceStart) {

@@ -146,8 +146,9 @@ class Parser : public ParserCore {
   // the head: each handed over at once, as long as they come and the
   // sequence they end in goes on in the state `entry` at hand.
   bool endInnerSequences(State entry);
-  // An empty scalar at `mark`, with `next` the state after it.
-  bool emptyScalar(Event& event, const Mark& mark, State next);
+  // The event of `type` at `mark`, of no width (an empty scalar, an end at
+  // the token after it), with `next` the state after it.
+  bool eventAt(Event& event, EventType type, const Mark& mark, State next);
   // `stops`: a bit per token type (bit()) that ends the indicator's node.
   bool afterIndicator(Event& event, State next, bool indentlessSequence, std::uint32_t stops);
   // The handler's answer to what it was handed: false once it stops the parse.
@@ -267,11 +268,7 @@ bool Parser<Handler>::documentStart(Event& event, bool implicit) {
   const Mark start = token->start;
   if (!processDirectives()) return false;
   states_.push_back(State::DocumentEnd);
-  if (bare) {
-    state_ = State::BlockNode;
-    parser_detail::simpleEvent(event, EventType::DocumentStart, start, start);
-    return true;
-  }
+  if (bare) return eventAt(event, EventType::DocumentStart, start, State::BlockNode);
   if (!(token = peek())) return false;
   if (token->type != TokenType::DocumentStart) return fail("did not find expected <document start>", token->start);
   state_ = State::DocumentContent;
@@ -285,7 +282,7 @@ bool Parser<Handler>::documentContent(Event& event) {
   const Token* token = peek();
   if (!token) return false;
   if (!(parser_detail::contentEnds & parser_detail::bit(token->type))) return node(event, true, false);
-  return emptyScalar(event, token->start, popState());
+  return eventAt(event, EventType::Scalar, token->start, popState());
 }
 
 template <EventHandler Handler>
@@ -400,13 +397,13 @@ bool Parser<Handler>::afterIndicator(Event& event, State next, bool indentlessSe
   const Token* token = peek();
   if (!token) return false;
   if (!(stops & parser_detail::bit(token->type))) return nodeThen(event, next, true, indentlessSequence);
-  return emptyScalar(event, mark, next);
+  return eventAt(event, EventType::Scalar, mark, next);
 }
 
 template <EventHandler Handler>
-bool Parser<Handler>::emptyScalar(Event& event, const Mark& mark, State next) {
+bool Parser<Handler>::eventAt(Event& event, EventType type, const Mark& mark, State next) {
   state_ = next;
-  parser_detail::simpleEvent(event, EventType::Scalar, mark, mark);
+  parser_detail::simpleEvent(event, type, mark, mark);
   return true;
 }
 
@@ -453,11 +450,8 @@ bool Parser<Handler>::sequenceEntry(Event& event, State entry) {
       if (!flowItems(nextItem) || !(token = peek())) return false;
     }
     // An indentless sequence ends at the first token that is no "-", which stays.
-    if (entry == State::IndentlessSequenceEntry) {
-      state_ = popState();
-      parser_detail::simpleEvent(event, EventType::SequenceEnd, token->start, token->start);
-      return true;
-    }
+    if (entry == State::IndentlessSequenceEntry)
+      return eventAt(event, EventType::SequenceEnd, token->start, popState());
     if (token->type != TokenType::BlockEnd) return fail("did not find expected '-' indicator", token->start);
     if (states_.back() != State::BlockSequenceEntry) return endCollection(event, EventType::SequenceEnd, *token);
     // This state takes the block ends of a nest as they come.
@@ -557,7 +551,7 @@ bool Parser<Handler>::blockMappingValue(Event& event) {
   if (!token) return false;
   if (token->type == TokenType::Value)
     return afterIndicator(event, State::BlockMappingKey, true, parser_detail::mappingStops);
-  return emptyScalar(event, token->start, State::BlockMappingKey);
+  return eventAt(event, EventType::Scalar, token->start, State::BlockMappingKey);
 }
 
 template <EventHandler Handler>
@@ -653,16 +647,13 @@ bool Parser<Handler>::flowSequenceEntryMappingKey(Event& event) {
     return nodeThen(event, State::FlowSequenceEntryMappingValue, false, false);
   const Mark mark = token->end;
   skip();
-  return emptyScalar(event, mark, State::FlowSequenceEntryMappingValue);
+  return eventAt(event, EventType::Scalar, mark, State::FlowSequenceEntryMappingValue);
 }
 
 template <EventHandler Handler>
 bool Parser<Handler>::flowSequenceEntryMappingEnd(Event& event) {
   const Token* token = peek();
-  if (!token) return false;
-  state_ = State::FlowSequenceEntry;
-  parser_detail::simpleEvent(event, EventType::MappingEnd, token->start, token->start);
-  return true;
+  return token && eventAt(event, EventType::MappingEnd, token->start, State::FlowSequenceEntry);
 }
 
 template <EventHandler Handler>
@@ -682,7 +673,7 @@ bool Parser<Handler>::flowMappingKey(Event& event, bool first) {
     const TokenType type = token->type;
     if (type != TokenType::Value && type != TokenType::FlowEntry && type != TokenType::FlowMappingEnd)
       return nodeThen(event, State::FlowMappingValue, false, false);
-    return emptyScalar(event, token->start, State::FlowMappingValue);
+    return eventAt(event, EventType::Scalar, token->start, State::FlowMappingValue);
   }
   if (token->type != TokenType::FlowMappingEnd) return nodeThen(event, State::FlowMappingEmptyValue, false, false);
   return endCollection(event, EventType::MappingEnd, *token);
@@ -697,7 +688,7 @@ bool Parser<Handler>::flowValue(Event& event, bool empty, TokenType close, State
     if (!(token = peek())) return false;
     if (token->type != TokenType::FlowEntry && token->type != close) return nodeThen(event, next, false, false);
   }
-  return emptyScalar(event, token->start, next);
+  return eventAt(event, EventType::Scalar, token->start, next);
 }
 
 }  // namespace yaml

@@ -289,13 +289,11 @@ template <EventHandler Handler>
 bool Parser<Handler>::documentEnd(Event& event) {
   const Token* token = peek();
   if (!token) return false;
-  // Without "...", the end is empty, at the token after the document.
-  const bool explicitEnd = token->type == TokenType::DocumentEnd;
-  parser_detail::simpleEvent(event, EventType::DocumentEnd, token->start, explicitEnd ? token->end : token->start);
-  if (explicitEnd) skip();
   tagDirectives_.clear();
-  state_ = State::DocumentStart;
-  return true;
+  if (token->type == TokenType::DocumentEnd)
+    return tokenEvent(event, EventType::DocumentEnd, *token, State::DocumentStart);
+  // Without "...", the end is empty, at the token after the document.
+  return eventAt(event, EventType::DocumentEnd, token->start, State::DocumentStart);
 }
 
 template <EventHandler Handler>

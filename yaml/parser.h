@@ -527,9 +527,8 @@ bool Parser<Handler>::blockMappingKey(Event& event, bool first) {
         continue;
       }
       // The mapping ends where the next item of its sequence begins, which
-      // takes its place.
-      if (states_.empty() ||
-          (states_.back() != State::BlockSequenceEntry && states_.back() != State::IndentlessSequenceEntry) ||
+      // takes its place. The top state is the one the mapping returns to.
+      if ((states_.back() != State::BlockSequenceEntry && states_.back() != State::IndentlessSequenceEntry) ||
           !scanner_.scanNextItem(line_))
         break;
       if (!nextItemLine(line_)) return false;
